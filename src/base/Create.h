@@ -1,0 +1,31 @@
+#pragma once
+// The program's creation convention: an object is built in storage the
+// caller already holds, or on the heap; creation yields nullptr only when
+// memory is exhausted. Heap objects are released with Destroy; objects built
+// in the caller's storage only need their destructor run (Dispose).
+#include <new>
+#include <utility>
+
+template <class T, class... Args>
+T* CreateIn(void* storage, Args&&... args) {
+    void* place = storage != nullptr ? storage : ::operator new(sizeof(T), std::nothrow);
+    if (place == nullptr) return nullptr;
+    return new (place) T(std::forward<Args>(args)...);
+}
+
+template <class T, class... Args>
+T* Create(Args&&... args) {
+    return CreateIn<T>(nullptr, std::forward<Args>(args)...);
+}
+
+template <class T>
+void Destroy(T* object) {
+    if (object == nullptr) return;
+    object->~T();
+    ::operator delete(object);
+}
+
+template <class T>
+void Dispose(T* object) {
+    if (object != nullptr) object->~T();
+}

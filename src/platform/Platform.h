@@ -1,0 +1,25 @@
+#pragma once
+// The platform the program runs on. Whatever starts the program installs
+// the services before the entry runs; every layer reaches them here.
+#include "platform/Bios.h"
+#include "platform/Clock.h"
+#include "platform/Dos.h"
+#include "platform/LowMemory.h"
+#include "platform/Machine.h"
+#include "platform/Screen.h"
+
+namespace platform {
+
+struct Services {
+    Machine* machine = nullptr;
+    LowMemory* lowMemory = nullptr;
+    Dos* dos = nullptr;
+    Bios* bios = nullptr;
+    Screen* screen = nullptr;
+    Clock* clock = nullptr;
+};
+
+void Install(const Services& services);
+const Services& Current();
+
+} // namespace platform
