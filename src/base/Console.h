@@ -1,0 +1,12 @@
+#pragma once
+// The program's two output channels: formatted output (Printf) and the
+// console stream (Console), both reaching standard output of the platform.
+// A ConsoleStream may replace the console stream's buffer while attached.
+#include <ostream>
+
+// Formatted output with %-placeholders to standard output; the count of
+// bytes written.
+int Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The console stream: insertion, std::endl for the end of line.
+std::ostream& Console();
