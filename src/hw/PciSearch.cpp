@@ -1,0 +1,48 @@
+#include "hw/HardwareAccess.h"
+
+#include "hw/PackedFunction.h"
+
+namespace {
+
+// A byte of FFh in a class target matches any value of that byte, in every
+// combination but all three at once.
+constexpr uint32_t ClassMasks[] = {0x000000, 0x0000FF, 0x00FF00, 0xFF0000, 0x00FFFF, 0xFF00FF, 0xFFFF00};
+
+} // namespace
+
+bool HardwareAccess::Matches(uint16_t packed, uint32_t target, bool byClass) {
+    if (byClass) {
+        const uint32_t classCode = PciRead32(packed, 8) >> 8;
+        for (uint32_t mask : ClassMasks)
+            if (target == (classCode | mask)) return true;
+        return false;
+    }
+    // FFFFh as vendor or device matches any value of that half.
+    const uint32_t ids = PciRead32(packed, 0);
+    return target == ids || target == (ids | 0x0000FFFFu) || target == (ids | 0xFFFF0000u);
+}
+
+// Every device of every bus whose function 0 answers; all eight functions
+// of a multi-function device (absent ones read all ones).
+uint16_t HardwareAccess::FindPciDevice(uint32_t target, uint8_t index, bool byClass) {
+    for (uint32_t bus = 0; bus < 256; ++bus) {
+        for (uint8_t device = 0; device < 32; ++device) {
+            const uint8_t b = static_cast<uint8_t>(bus);
+            if (PciRead32(b, device, 0, 0) == 0xFFFFFFFFu) continue;
+            const uint8_t functions = (PciRead8(b, device, 0, 0x0E) & 0x80) != 0 ? 8 : 1;
+            for (uint8_t function = 0; function < functions; ++function) {
+                const uint16_t packed = PackFunction(b, device, function);
+                if (!Matches(packed, target, byClass)) continue;
+                if (index == 0) return packed;
+                --index;
+            }
+        }
+    }
+    return NoFunction;
+}
+
+uint16_t HardwareAccess::FindPciDeviceById(uint32_t target, uint8_t index) { return FindPciDevice(target, index, false); }
+
+uint16_t HardwareAccess::FindPciDeviceByClass(uint32_t target, uint8_t index) {
+    return FindPciDevice(target, index, true);
+}
