@@ -1,0 +1,39 @@
+#include "PackCommand.h"
+
+#include <CLI/CLI.hpp>
+#include <filesystem>
+
+#include "CommandError.h"
+#include "HostFiles.h"
+#include "Package.h"
+
+namespace tolvexpc {
+
+CLI::App* PackCommand::Declare(CLI::App& app) {
+    CLI::App* sub = app.add_subcommand(
+        "pack", "Write a packaged tool: the program file, the leading area, the image and the trailer");
+    sub->add_option("--program", program_, "the tool's program file (holding its Place_Offset record)")->required();
+    sub->add_option("--image", image_, "the flash image to carry")->required();
+    sub->add_option("-o,--output", output_, "packaged tool file to write")->required();
+    return sub;
+}
+
+int PackCommand::Execute() {
+    std::vector<uint8_t> program = ReadHostFile(program_);
+    std::vector<uint8_t> image = ReadHostFile(image_);
+    std::vector<uint8_t> package;
+    try {
+        package = PackTool(program, image);
+    } catch (const CommandError& refusal) {
+        throw CommandError(program_ + ": " + refusal.what());
+    }
+    WriteHostFile(output_, package);
+    // A packaged program stays runnable like the program it was made from.
+    namespace fs = std::filesystem;
+    std::error_code ignored;
+    fs::file_status status = fs::status(program_, ignored);
+    if (!ignored) fs::permissions(output_, status.permissions(), fs::perm_options::replace, ignored);
+    return 0;
+}
+
+} // namespace tolvexpc

@@ -1,0 +1,20 @@
+#pragma once
+// tolvex-pc pack: appends an update package to the tool's program file.
+#include <string>
+
+#include "Command.h"
+
+namespace tolvexpc {
+
+class PackCommand : public Command {
+public:
+    CLI::App* Declare(CLI::App& app) override;
+    int Execute() override;
+
+private:
+    std::string program_;
+    std::string image_;
+    std::string output_;
+};
+
+} // namespace tolvexpc
