@@ -6,8 +6,10 @@
 //
 // Invariants kept by every operation: a String without a buffer has
 // declared length 0 and the empty text; a buffer holds at least declared
-// length + 1 bytes, the text never runs past the declared length, and every
-// byte behind the terminator up to the declared length is zero.
+// length + 1 bytes and its byte at the declared length is zero, so the text
+// never runs past the declared length. Bytes behind the terminator are
+// cleared to zero (only a write through CharAt can set them), which keeps
+// Find, ToUpper and ToLower, that walk the declared length, predictable.
 // When memory for a buffer cannot be had the String becomes empty
 // (declared length 0, no buffer); no operation throws.
 #include <cstdint>

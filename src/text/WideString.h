@@ -60,7 +60,8 @@ public:
 private:
     void SetFromUnits(const uint8_t* units, int16_t maxUnits);
     void SetFromText(const char* text);
-    void ReleaseUnits();
+    // Takes a filled buffer of (length + 1) * 2 bytes in place of the old.
+    void Adopt(uint8_t* units, int16_t length);
 
     uint8_t* units_ = nullptr;
     int16_t byteSize_ = -1;
