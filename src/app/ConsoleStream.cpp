@@ -1,0 +1,73 @@
+#include "app/ConsoleStream.h"
+
+#include <ostream>
+
+#include "base/Console.h"
+#include "platform/Platform.h"
+
+namespace {
+// Device information bit 7: handle 1 is a character device, not a file.
+constexpr uint16_t CharacterDevice = 0x80;
+}
+
+ConsoleStream::ConsoleStream() : screen_(platform::Current().screen) {
+    former_ = Console().rdbuf();
+    platform::Dos* dos = platform::Current().dos;
+    if (dos != nullptr && (dos->StdoutDeviceInfo() & CharacterDevice) == 0) Redirected = true;
+    Console().rdbuf(this);
+}
+
+ConsoleStream::ConsoleStream(const char* logName, std::ios_base::openmode mode) : ConsoleStream() {
+    OpenLog(logName, mode);
+}
+
+ConsoleStream::~ConsoleStream() {
+    CloseLog();
+    Console().rdbuf(former_);
+}
+
+void ConsoleStream::SetTextColour(uint8_t colour) {
+    if (screen_ != nullptr) screen_->SetTextColour(colour);
+}
+
+void ConsoleStream::SetBackground(uint8_t colour) {
+    if (screen_ != nullptr) screen_->SetBackground(colour);
+}
+
+void ConsoleStream::OpenLog(const char* name, std::ios_base::openmode mode) {
+    CloseLog();
+    mode |= std::ios_base::out;
+    const bool binary = (mode & std::ios_base::binary) != 0;
+    const char* dosMode;
+    if ((mode & std::ios_base::app) != 0) {
+        dosMode = binary ? "ab" : "a";
+    } else {
+        dosMode = binary ? "wb" : "w";
+    }
+    platform::Dos* dos = platform::Current().dos;
+    log_ = dos != nullptr && name != nullptr ? dos->Open(name, dosMode) : nullptr;
+    logOpened_ = log_ != nullptr;
+    LogEnabled = true;
+}
+
+void ConsoleStream::CloseLog() {
+    if (!logOpened_) return;
+    delete log_;
+    log_ = nullptr;
+    logOpened_ = false;
+}
+
+ConsoleStream::int_type ConsoleStream::overflow(int_type c) {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    char ch = traits_type::to_char_type(c);
+    if (ScreenEnabled && screen_ != nullptr) screen_->Put(&ch, 1);
+    if (Redirected && former_ != nullptr) former_->sputc(ch);
+    if (LogEnabled && logOpened_) log_->Write(&ch, 1);
+    return c;
+}
+
+int ConsoleStream::sync() {
+    if (Redirected && former_ != nullptr) former_->pubsync();
+    if (LogEnabled && logOpened_) log_->Flush();
+    return 0;
+}

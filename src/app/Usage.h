@@ -1,0 +1,3 @@
+#pragma once
+// The usage text printed for "/?", on formatted output.
+void PrintUsage();
