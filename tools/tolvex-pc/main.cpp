@@ -9,6 +9,7 @@
 
 #include "CommandError.h"
 #include "MakeImageCommand.h"
+#include "NvramCommand.h"
 #include "PackCommand.h"
 
 namespace {
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
     std::vector<std::unique_ptr<tolvexpc::Command>> commands;
     commands.push_back(std::make_unique<tolvexpc::MakeImageCommand>());
     commands.push_back(std::make_unique<tolvexpc::PackCommand>());
+    commands.push_back(std::make_unique<tolvexpc::NvramCommand>());
     std::vector<CLI::App*> subcommands;
     for (auto& command : commands) subcommands.push_back(command->Declare(app));
 
