@@ -35,6 +35,16 @@ struct CmosConfig {
     std::map<uint8_t, uint8_t> registers;  // initial register values
 };
 
+// The indexed register pair in the configuration space of bus 0, device
+// 18h, function 2: register `reg` takes the index (bit 30 asks for a write)
+// and shows the done flag in bit 31; register `reg` + 4 carries the data.
+struct IndexedPairConfig {
+    uint16_t reg = 0x98;
+    uint32_t busyReads = 1;                  // reads of `reg` before the done flag shows
+    bool neverDone = false;                  // the done flag never comes
+    std::map<uint32_t, uint32_t> registers;  // initial indexed values (others read 0)
+};
+
 struct Board {
     std::string name = "demo";
     uint32_t ramBytes = 64u << 20;                 // RAM from address 0
@@ -44,6 +54,7 @@ struct Board {
     std::vector<CpuidLeaf> cpuid;
     CmosConfig cmos;
     bool colourAdapter = true;
+    IndexedPairConfig indexedPair;                 // used when the board has function 0:18h.2
     FirmwareConfig firmware;
 };
 

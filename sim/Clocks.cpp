@@ -1,0 +1,22 @@
+#include "sim/Clocks.h"
+
+#include <ctime>
+
+namespace sim {
+
+int32_t HostClock::Now() { return static_cast<int32_t>(std::time(nullptr)); }
+
+bool HostClock::LocalTime(int32_t seconds, platform::CalendarTime& out) {
+    std::time_t t = seconds;
+    std::tm parts{};
+    if (localtime_r(&t, &parts) == nullptr) return false;
+    out.year = parts.tm_year + 1900;
+    out.month = parts.tm_mon + 1;
+    out.day = parts.tm_mday;
+    out.hour = parts.tm_hour;
+    out.minute = parts.tm_min;
+    out.second = parts.tm_sec;
+    return true;
+}
+
+} // namespace sim

@@ -1,0 +1,19 @@
+#pragma once
+// The host's standard input and output as the simulated PC uses them:
+// standard output carries DOS handle 1 and the screen (when it is a
+// terminal); standard input answers "pause". Tests inject string streams.
+#include <iostream>
+
+namespace sim {
+
+struct HostConsole {
+    std::ostream* out = &std::cout;
+    std::istream* in = &std::cin;
+    bool outIsTerminal = false;
+    bool inIsTerminal = false;
+
+    // The process's own standard streams, with their terminal state.
+    static HostConsole Process();
+};
+
+} // namespace sim

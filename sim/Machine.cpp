@@ -1,0 +1,63 @@
+#include "sim/Machine.h"
+
+namespace sim {
+
+namespace {
+constexpr uint32_t kOneMiB = 0x100000;
+}
+
+uint32_t Machine::PortIn(uint16_t port, unsigned bytes) {
+    time_.Advance(Timebase::kPortAccessMicroseconds);
+    uint32_t value = ports_.In(port, bytes);
+    trace_.Add(AccessRecord{AccessKind::PortIn, static_cast<uint8_t>(bytes * 8), port, value, {}});
+    return value;
+}
+
+void Machine::PortOut(uint16_t port, unsigned bytes, uint32_t value) {
+    time_.Advance(Timebase::kPortAccessMicroseconds);
+    trace_.Add(AccessRecord{AccessKind::PortOut, static_cast<uint8_t>(bytes * 8), port, value, {}});
+    ports_.Out(port, bytes, value);
+}
+
+void Machine::Out8(uint16_t port, uint8_t value) {
+    PortOut(port, 1, value);
+    platform::SmiRegisters registers;
+    registers.eax = value;
+    registers.edx = port;
+    RaiseSmi(port, registers);
+}
+
+void Machine::OutWithRegisters(const platform::SmiRegisters& registers) {
+    uint16_t port = static_cast<uint16_t>(registers.edx);
+    PortOut(port, 1, registers.eax & 0xFFu);
+    RaiseSmi(port, registers);
+}
+
+void Machine::RaiseSmi(uint16_t port, const platform::SmiRegisters& registers) {
+    auto it = smi_.find(port);
+    if (it == smi_.end() || !it->second) return;
+    AccessRecord record{AccessKind::Smi, 0, port, registers.eax & 0xFFu, registers};
+    trace_.Add(record);
+    it->second(registers, memory_);
+}
+
+void Machine::LoadGdt(const uint8_t image[6]) {
+    uint16_t limit = static_cast<uint16_t>(image[0] | (image[1] << 8));
+    uint32_t base = image[2] | (image[3] << 8) | (image[4] << 16) | (static_cast<uint32_t>(image[5]) << 24);
+    processor_.LoadGdt(limit, base);
+}
+
+uint32_t Machine::FsRead(uint32_t offset, unsigned bytes) {
+    uint32_t linear = processor_.FsLinear(offset, bytes);
+    uint32_t value = memory_.Read(linear, bytes);
+    if (linear >= kOneMiB) trace_.Add(AccessRecord{AccessKind::MemoryRead, static_cast<uint8_t>(bytes * 8), linear, value, {}});
+    return value;
+}
+
+void Machine::FsWrite(uint32_t offset, unsigned bytes, uint32_t value) {
+    uint32_t linear = processor_.FsLinear(offset, bytes);
+    if (linear >= kOneMiB) trace_.Add(AccessRecord{AccessKind::MemoryWrite, static_cast<uint8_t>(bytes * 8), linear, value, {}});
+    memory_.Write(linear, bytes, value);
+}
+
+} // namespace sim

@@ -1,0 +1,73 @@
+#pragma once
+// The processor state the program touches: CR0, the descriptor table
+// register, the interrupt flag, the FS segment (selector, base and the
+// cached limit), the model-specific registers and the CPUID leaves.
+// Faults end the run (RunEnd of kind Fault).
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "platform/Machine.h"
+#include "sim/Board.h"
+#include "sim/PhysicalMemory.h"
+
+namespace sim {
+
+struct SegmentState {
+    uint16_t selector = 0;
+    uint32_t base = 0;
+    uint32_t limit = 0xFFFF;  // real-mode limit at power-on
+};
+
+class Processor {
+public:
+    static constexpr uint32_t kCr0Pe = 1;
+
+    Processor(const Board& board, PhysicalMemory& memory);
+
+    uint32_t Cr0() const { return cr0_; }
+    bool ProtectedMode() const { return (cr0_ & kCr0Pe) != 0; }
+    // Entering protected mode with interrupts enabled (or enabling them
+    // there) faults: the real-mode interrupt table is no protected-mode one.
+    void WriteCr0(uint32_t value);
+    bool InterruptFlag() const { return interrupts_; }
+    void SetInterruptFlag(bool enabled);
+
+    void LoadGdt(uint16_t limit, uint32_t base) {
+        gdtLimit_ = limit;
+        gdtBase_ = base;
+    }
+    uint16_t GdtLimit() const { return gdtLimit_; }
+    uint32_t GdtBase() const { return gdtBase_; }
+
+    // MOV FS. Protected mode: the descriptor is read from the loaded table in
+    // simulated memory and decoded; a selector beyond the table, a system or
+    // execute-only descriptor or a not-present one faults; the null selector
+    // loads an unusable segment. Real mode: base = selector x 16, the cached
+    // limit stays.
+    void LoadFs(uint16_t selector);
+    const SegmentState& Fs() const { return fs_; }
+    // The linear address of an access of `bytes` at FS:offset; faults when
+    // the access passes the limit.
+    uint32_t FsLinear(uint32_t offset, unsigned bytes) const;
+
+    uint64_t ReadMsr(uint32_t index) const;
+    void WriteMsr(uint32_t index, uint64_t value);
+    bool HasMsr(uint32_t index) const { return msrs_.count(index) != 0; }
+    // The value of an implemented register, 0 when it is not implemented.
+    uint64_t MsrOrZero(uint32_t index) const;
+    platform::CpuidResult Cpuid(uint32_t leaf) const;
+
+private:
+    PhysicalMemory& memory_;
+    uint32_t cr0_ = 0x00000010;  // ET set, as the firmware leaves it
+    bool interrupts_ = true;
+    uint16_t gdtLimit_ = 0;
+    uint32_t gdtBase_ = 0;
+    SegmentState fs_;
+    bool fsUsable_ = true;
+    std::map<uint32_t, uint64_t> msrs_;
+    std::map<uint32_t, platform::CpuidResult> cpuid_;
+};
+
+} // namespace sim

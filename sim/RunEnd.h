@@ -1,0 +1,23 @@
+#pragma once
+// How a run of the program on the simulated PC ends. The platform services
+// that never return (process exit, the restart jump, a processor fault)
+// throw a RunEnd; the runner catches it. Program code never catches it.
+#include <string>
+
+namespace sim {
+
+enum class EndKind {
+    Exit,     // the entry returned or the program called Exit
+    Restart,  // the restart jump (or a reset through port 92h)
+    Fault,    // a processor fault or a machine check of the simulation
+};
+
+struct RunEnd {
+    EndKind kind = EndKind::Exit;
+    int status = 0;      // exit status; 0 for restart and fault
+    std::string text;    // what happened, for restart and fault
+};
+
+[[noreturn]] inline void RaiseFault(const std::string& text) { throw RunEnd{EndKind::Fault, 0, text}; }
+
+} // namespace sim

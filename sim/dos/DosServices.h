@@ -1,0 +1,50 @@
+#pragma once
+// The DOS services of the simulated PC: argument 0, files by DOS path on
+// the mapped host folders, standard output (handle 1) to the host, its
+// device information, "pause" answered from the host's standard input, and
+// process exit (ends the run).
+#include <cstdint>
+#include <set>
+#include <string>
+
+#include "platform/Dos.h"
+#include "sim/HostConsole.h"
+#include "sim/dos/DosPaths.h"
+
+namespace sim {
+
+class HostFile;
+
+class DosServices : public platform::Dos {
+public:
+    DosServices(const DosConfig& config, const HostConsole& console);
+    ~DosServices() override;
+
+    const char* ProgramPath() override { return programPath_.c_str(); }
+    platform::File* Open(const char* path, const char* mode) override;
+    void WriteStdout(const char* text, size_t count) override;
+    // 80D3h (console device) when the host's standard output is a terminal,
+    // else a file's word on the current drive (bit 7 clear).
+    uint16_t StdoutDeviceInfo() override;
+    // "pause": prints "Press any key to continue . . ." and waits for one
+    // line or the end of standard input; status 0. Other commands are not
+    // known here: "Bad command or file name", status 1.
+    int RunCommand(const char* command) override;
+    [[noreturn]] void Exit(int status) override;
+
+    const DosPaths& Paths() const { return paths_; }
+    int PauseCount() const { return pauses_; }
+    size_t OpenFiles() const { return open_.size(); }
+    // Closes (and flushes) every file the program left open, as DOS does at
+    // process end.
+    void CloseAll();
+
+private:
+    DosPaths paths_;
+    std::string programPath_;
+    HostConsole console_;
+    int pauses_ = 0;
+    std::set<HostFile*> open_;
+};
+
+} // namespace sim

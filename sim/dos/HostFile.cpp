@@ -1,0 +1,104 @@
+#include "sim/dos/HostFile.h"
+
+#include <cstring>
+
+namespace sim {
+
+bool OpenMode::Parse(const char* mode) {
+    if (mode == nullptr || (mode[0] != 'r' && mode[0] != 'w' && mode[0] != 'a')) return false;
+    kind = mode[0];
+    update = false;
+    text = true;
+    for (const char* c = mode + 1; *c != '\0'; ++c) {
+        if (*c == '+') {
+            update = true;
+        } else if (*c == 'b') {
+            text = false;
+        } else if (*c != 't') {
+            return false;
+        }
+    }
+    return true;
+}
+
+HostFile::HostFile(std::FILE* file, bool text, std::function<void(HostFile*)> closed)
+    : file_(file), text_(text), closed_(std::move(closed)) {}
+
+HostFile::~HostFile() {
+    std::fclose(file_);
+    if (closed_) closed_(this);
+}
+
+void HostFile::Switch(Last next) {
+    if (last_ != Last::None && last_ != next) std::fseek(file_, 0, SEEK_CUR);
+    last_ = next;
+}
+
+int HostFile::RawGet() {
+    int c = std::getc(file_);
+    if (c == '\r' && text_) {
+        int next = std::getc(file_);
+        if (next == '\n') return '\n';
+        if (next != EOF) std::ungetc(next, file_);
+    }
+    return c;
+}
+
+size_t HostFile::Read(void* buffer, size_t count) {
+    Switch(Last::Read);
+    if (!text_) return std::fread(buffer, 1, count, file_);
+    auto* out = static_cast<unsigned char*>(buffer);
+    size_t n = 0;
+    for (; n < count; ++n) {
+        int c = RawGet();
+        if (c == EOF) break;
+        out[n] = static_cast<unsigned char>(c);
+    }
+    return n;
+}
+
+size_t HostFile::Write(const void* buffer, size_t count) {
+    Switch(Last::Write);
+    if (!text_) return std::fwrite(buffer, 1, count, file_);
+    const auto* in = static_cast<const unsigned char*>(buffer);
+    size_t n = 0;
+    for (; n < count; ++n) {
+        if (in[n] == '\n' && std::putc('\r', file_) == EOF) break;
+        if (std::putc(in[n], file_) == EOF) break;
+    }
+    return n;
+}
+
+bool HostFile::Seek(int32_t offset, platform::SeekFrom from) {
+    int whence = from == platform::SeekFrom::Start ? SEEK_SET : from == platform::SeekFrom::Current ? SEEK_CUR : SEEK_END;
+    last_ = Last::None;
+    return std::fseek(file_, offset, whence) == 0;
+}
+
+int32_t HostFile::Tell() {
+    long position = std::ftell(file_);
+    return position < 0 || position > 0x7FFFFFFFL ? -1 : static_cast<int32_t>(position);
+}
+
+int HostFile::GetByte() {
+    Switch(Last::Read);
+    return RawGet();
+}
+
+bool HostFile::ReadLine(char* buffer, int size) {
+    if (buffer == nullptr || size < 1) return false;
+    Switch(Last::Read);
+    int n = 0;
+    while (n < size - 1) {
+        int c = RawGet();
+        if (c == EOF) break;
+        buffer[n++] = static_cast<char>(c);
+        if (c == '\n') break;
+    }
+    buffer[n] = '\0';
+    return n > 0;
+}
+
+bool HostFile::Flush() { return std::fflush(file_) == 0; }
+
+} // namespace sim
