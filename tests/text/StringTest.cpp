@@ -140,10 +140,11 @@ TEST(StringSearch, FindIgnoreCaseFoldsAsciiOnly) {
 TEST(StringSearch, StaleBytesBehindTheTerminatorAreNeverFound) {
     // Equal declared lengths keep the buffer on Assign; the old bytes behind
     // the new, shorter text must not be seen by Find.
-    String s("xyz1");
-    s.Assign(String("ab", 4));
-    EXPECT_EQ(s.Find("z1"), 0);
-    EXPECT_EQ(s.ToUpper().Find("Z1"), 0);
+    String s("uvwxyz");
+    s.Assign(String("ab", 6));
+    ExpectString(s, "ab", 6);
+    EXPECT_EQ(s.Find("yz"), 0);
+    EXPECT_EQ(s.ToUpper().Find("YZ"), 0);
 }
 
 struct DeleteCase {
