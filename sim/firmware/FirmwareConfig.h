@@ -1,10 +1,13 @@
 #pragma once
 // What a board's firmware holds: the information block in the ROM, the ACPI
-// tables it leaves in memory, its SMI variable handler and raw memory images.
+// tables it leaves in memory, its SMI variable handler, the NVRAM it starts
+// with and raw memory images.
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "sim/firmware/Guid.h"
 
 namespace sim {
 
@@ -26,13 +29,31 @@ struct InfoBlockConfig {
 
 struct AcpiConfig {
     uint16_t smiCommandPort = 0xB2;
-    uint8_t rsdpRevision = 0;   // 0 or 2
+    uint8_t rsdpRevision = 0;            // 0 or 2 (2 adds an XSDT)
+    uint32_t rsdpAddress = 0xF6A20;      // 16-byte boundary in E0000h-FFFFFh
+    std::optional<uint32_t> tablesAddress; // none: the top 64 KiB of RAM
+    bool facp = true;                    // false: the RSDT lists no FACP, FACS or DSDT
+    uint8_t ssdtCount = 0;
+    std::string oemId = "DEMO";          // up to 6 characters
 };
 
 struct SmiConfig {
     std::optional<uint16_t> port;     // defaults to the ACPI SMI command port
     bool handler = true;              // false: nothing answers the SMI
     std::vector<uint8_t> setStatus;   // answered to the first sets, in order
+    std::vector<uint8_t> getStatus;   // answered to the first gets, in order
+};
+
+struct NvramVariable {
+    std::u16string name;
+    Guid guid{};
+    uint32_t attributes = 7;
+    std::vector<uint8_t> data;
+};
+
+struct NvramConfig {
+    uint32_t capacity = 64u << 10;          // bytes of names and data the store holds
+    std::vector<NvramVariable> variables;   // the store's content when a run names no folder
 };
 
 struct MemoryImage {
@@ -44,6 +65,7 @@ struct FirmwareConfig {
     std::vector<InfoBlockConfig> blocks;   // empty: no information block
     std::optional<AcpiConfig> acpi;        // none: no ACPI tables
     SmiConfig smi;
+    NvramConfig nvram;
     std::vector<MemoryImage> memory;
 };
 

@@ -1,0 +1,367 @@
+#include "sim/board/BoardFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <tuple>
+
+#include "sim/board/TomlFields.h"
+#include "sim/firmware/InfoBlock.h"
+#include "sim/firmware/Ucs2Text.h"
+
+namespace sim {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int64_t kU8 = 0xFF, kU16 = 0xFFFF, kU32 = 0xFFFFFFFF;
+constexpr uint32_t kRomBase = 0xE0000, kRomEnd = 0x100000, kHoleBase = 0xA0000;
+constexpr int64_t kMinRam = 2 << 20, kMaxRam = 0xC0000000;
+constexpr int64_t kMaxImageBytes = 16 << 20;
+constexpr int64_t kMaxNvramCapacity = 16 << 20;
+
+// What a board file's reading needs besides its tables.
+struct Reading {
+    fs::path folder;
+    uint32_t ramBytes = 0;
+};
+
+// True when [address, address + size) lies wholly in RAM below the legacy
+// hole, in RAM from 1 MiB, or in the ROM area.
+bool IsBackedMemory(uint64_t address, uint64_t size, uint32_t ramBytes) {
+    uint64_t end = address + size;
+    return end <= kHoleBase || (address >= kRomBase && end <= kRomEnd) || (address >= kRomEnd && end <= ramBytes);
+}
+
+std::vector<uint8_t> ReadImageFile(TomlFields& fields, const std::string& key, const Reading& reading) {
+    std::optional<std::string> name = fields.Text(key, 4096);
+    if (!name) fields.Fail(key, "missing");
+    fs::path file = fs::path(*name).is_absolute() ? fs::path(*name) : reading.folder / *name;
+    std::error_code error;
+    uintmax_t size = fs::file_size(file, error);
+    if (error) fields.Fail(key, *fields.Node(key), "cannot read \"" + file.string() + "\" (" + error.message() + ")");
+    if (size > static_cast<uintmax_t>(kMaxImageBytes)) fields.Fail(key, *fields.Node(key), "\"" + file.string() + "\" is larger than 16 MiB");
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    std::ifstream in(file, std::ios::binary);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
+        fields.Fail(key, *fields.Node(key), "cannot read \"" + file.string() + "\" (" + std::strerror(errno) + ")");
+    }
+    return bytes;
+}
+
+char OneCharacter(TomlFields& fields, const std::string& key, char fallback, bool emptyAllowed) {
+    std::optional<std::string> text = fields.Text(key, 1);
+    if (!text) return fallback;
+    if (text->empty() && !emptyAllowed) fields.Fail(key, *fields.Node(key), "must be one character");
+    return text->empty() ? '\0' : (*text)[0];
+}
+
+void ReadDate(TomlFields& fields, InfoBlockConfig& block) {
+    const toml::node* node = fields.Node("date");
+    if (node == nullptr) return;
+    std::optional<toml::date> date = node->value_exact<toml::date>();
+    if (const toml::value<std::string>* text = node->as_string()) {
+        unsigned year = 0, month = 0, day = 0;
+        char end = 0;
+        if (std::sscanf(text->get().c_str(), "%4u-%2u-%2u%c", &year, &month, &day, &end) == 3 &&
+            text->get().size() == 10) {
+            date = toml::date{static_cast<uint16_t>(year), static_cast<uint8_t>(month), static_cast<uint8_t>(day)};
+        } else {
+            fields.Fail("date", *node, "\"" + text->get() + "\" is not a date of the form YYYY-MM-DD");
+        }
+    }
+    if (!date) fields.Fail("date", *node, "expected a date such as \"2026-09-04\"");
+    if (date->month < 1 || date->month > 12 || date->day < 1 || date->day > 31) {
+        fields.Fail("date", *node, "month or day out of range");
+    }
+    block.year = date->year;
+    block.month = date->month;
+    block.day = date->day;
+}
+
+InfoBlockConfig ReadInfoBlock(TomlFields fields) {
+    InfoBlockConfig block;
+    std::optional<std::string> model = fields.Text("model", 32);
+    if (!model) fields.Fail("model", "missing (every information block needs a model)");
+    block.model = *model;
+    block.phase = OneCharacter(fields, "phase", block.phase, false);
+    block.major = static_cast<uint8_t>(fields.Integer("major", 0, kU8, block.major));
+    block.minor = static_cast<uint8_t>(fields.Integer("minor", 0, kU8, block.minor));
+    block.revision = OneCharacter(fields, "revision", block.revision, true);
+    ReadDate(fields, block);
+    block.tag = fields.Text("tag", 5).value_or("");
+    block.minMajor = static_cast<uint8_t>(fields.Integer("min_major", 0, kU8, block.minMajor));
+    block.minMinor = static_cast<uint8_t>(fields.Integer("min_minor", 0, kU8, block.minMinor));
+    block.address = static_cast<uint32_t>(fields.Integer("address", kRomBase, kRomEnd - kInfoBlockSize, block.address));
+    block.badChecksum = fields.Flag("bad_checksum", false);
+    fields.Finish();
+    return block;
+}
+
+std::vector<InfoBlockConfig> ReadInfoBlocks(TomlFields& root) {
+    std::vector<InfoBlockConfig> blocks;
+    const toml::node* node = root.Node("firmware");
+    if (node == nullptr) return blocks;
+    if (node->is_array_of_tables()) {
+        for (TomlFields& block : root.Tables("firmware")) blocks.push_back(ReadInfoBlock(block));
+    } else {
+        std::optional<TomlFields> block = root.Table("firmware");
+        blocks.push_back(ReadInfoBlock(*block));
+    }
+    return blocks;
+}
+
+std::optional<AcpiConfig> ReadAcpi(TomlFields& root) {
+    std::optional<TomlFields> fields = root.Table("acpi");
+    if (!fields) return std::nullopt;
+    AcpiConfig acpi;
+    acpi.smiCommandPort = static_cast<uint16_t>(fields->Integer("smi_command_port", 0, kU16, acpi.smiCommandPort));
+    std::optional<int64_t> revision = fields->Integer("rsdp_revision", 0, 2);
+    if (revision && *revision == 1) fields->Fail("rsdp_revision", *fields->Node("rsdp_revision"), "must be 0 or 2");
+    acpi.rsdpRevision = static_cast<uint8_t>(revision.value_or(acpi.rsdpRevision));
+    uint32_t rsdpSize = acpi.rsdpRevision == 0 ? 20 : 36;
+    acpi.rsdpAddress = static_cast<uint32_t>(fields->Integer("rsdp_address", kRomBase, kRomEnd - rsdpSize, acpi.rsdpAddress));
+    if (acpi.rsdpAddress % 16 != 0) fields->Fail("rsdp_address", *fields->Node("rsdp_address"), "must be a multiple of 16");
+    if (std::optional<int64_t> tables = fields->Integer("tables_address", 0, kU32)) acpi.tablesAddress = static_cast<uint32_t>(*tables);
+    acpi.facp = fields->Flag("facp", acpi.facp);
+    acpi.ssdtCount = static_cast<uint8_t>(fields->Integer("ssdt_count", 0, 8, acpi.ssdtCount));
+    acpi.oemId = fields->Text("oem_id", 6).value_or(acpi.oemId);
+    fields->Finish();
+    return acpi;
+}
+
+SmiConfig ReadSmi(TomlFields& root) {
+    SmiConfig smi;
+    std::optional<TomlFields> fields = root.Table("smi");
+    if (!fields) return smi;
+    if (std::optional<int64_t> port = fields->Integer("port", 0, kU16)) smi.port = static_cast<uint16_t>(*port);
+    smi.handler = fields->Flag("handler", smi.handler);
+    for (int64_t code : fields->Integers("set_status", 0, kU8)) smi.setStatus.push_back(static_cast<uint8_t>(code));
+    for (int64_t code : fields->Integers("get_status", 0, kU8)) smi.getStatus.push_back(static_cast<uint8_t>(code));
+    fields->Finish();
+    return smi;
+}
+
+std::vector<MemoryImage> ReadMemoryImages(TomlFields& root, const Reading& reading) {
+    std::vector<MemoryImage> images;
+    for (TomlFields& fields : root.Tables("memory")) {
+        std::optional<int64_t> address = fields.Integer("address", 0, kU32);
+        if (!address) fields.Fail("address", "missing");
+        MemoryImage image{static_cast<uint32_t>(*address), ReadImageFile(fields, "file", reading)};
+        if (!IsBackedMemory(image.address, image.bytes.size(), reading.ramBytes)) {
+            fields.Fail("address", *fields.Node("address"),
+                        "the image (" + std::to_string(image.bytes.size()) + " bytes) does not lie wholly in RAM or ROM");
+        }
+        fields.Finish();
+        images.push_back(std::move(image));
+    }
+    return images;
+}
+
+std::vector<uint8_t> ReadBytes(TomlFields& fields, const std::string& key) {
+    std::vector<uint8_t> bytes;
+    for (int64_t value : fields.Integers(key, 0, kU8)) bytes.push_back(static_cast<uint8_t>(value));
+    return bytes;
+}
+
+NvramConfig ReadNvram(TomlFields& root, const Reading& reading) {
+    NvramConfig nvram;
+    std::optional<TomlFields> fields = root.Table("nvram");
+    if (!fields) return nvram;
+    nvram.capacity = static_cast<uint32_t>(fields->Integer("capacity", 0, kMaxNvramCapacity, nvram.capacity));
+    std::set<std::pair<std::u16string, Guid>> seen;
+    for (TomlFields& v : fields->Tables("variable")) {
+        NvramVariable variable;
+        std::optional<std::string> name = v.Text("name", 511);
+        if (!name) v.Fail("name", "missing");
+        std::optional<std::u16string> wide = Ucs2FromUtf8(*name);
+        if (!wide || wide->empty() || wide->find(u'/') != std::u16string::npos) {
+            v.Fail("name", *v.Node("name"), "not a variable name (one or more characters, no '/')");
+        }
+        variable.name = *wide;
+        std::optional<std::string> guidText = v.Text("guid", 36);
+        std::optional<Guid> guid = guidText ? ParseGuid(*guidText) : std::nullopt;
+        if (!guid) v.Fail("guid", "missing or not of the form 8-4-4-4-12 hexadecimal digits");
+        variable.guid = *guid;
+        variable.attributes = static_cast<uint32_t>(v.Integer("attributes", 0, kU32, variable.attributes));
+        bool hasData = v.Node("data") != nullptr, hasFile = v.Node("file") != nullptr;
+        if (hasData == hasFile) v.Fail("data", "give exactly one of data and file");
+        variable.data = hasData ? ReadBytes(v, "data") : ReadImageFile(v, "file", reading);
+        if (!seen.insert({variable.name, variable.guid}).second) v.Fail("name", *v.Node("name"), "variable given twice");
+        v.Finish();
+        nvram.variables.push_back(std::move(variable));
+    }
+    fields->Finish();
+    return nvram;
+}
+
+PciFunctionConfig ReadPciFunction(TomlFields& fields) {
+    PciFunctionConfig function;
+    function.bus = static_cast<uint8_t>(fields.Integer("bus", 0, kU8, 0));
+    function.device = static_cast<uint8_t>(fields.Integer("device", 0, 31, 0));
+    function.function = static_cast<uint8_t>(fields.Integer("function", 0, 7, 0));
+    std::optional<int64_t> vendor = fields.Integer("vendor_id", 0, kU16 - 1);
+    if (!vendor) fields.Fail("vendor_id", "missing");
+    function.vendorId = static_cast<uint16_t>(*vendor);
+    function.deviceId = static_cast<uint16_t>(fields.Integer("device_id", 0, kU16, 0));
+    function.classCode = static_cast<uint8_t>(fields.Integer("class", 0, kU8, 0));
+    function.subclass = static_cast<uint8_t>(fields.Integer("subclass", 0, kU8, 0));
+    function.progIf = static_cast<uint8_t>(fields.Integer("prog_if", 0, kU8, 0));
+    function.revision = static_cast<uint8_t>(fields.Integer("revision", 0, kU8, 0));
+    function.multiFunction = fields.Flag("multi_function", false);
+    auto putWord = [&](uint16_t offset, int64_t value) {
+        function.bytes[offset] = static_cast<uint8_t>(value);
+        function.bytes[offset + 1] = static_cast<uint8_t>(value >> 8);
+    };
+    if (std::optional<int64_t> id = fields.Integer("subsystem_vendor_id", 0, kU16)) putWord(0x2C, *id);
+    if (std::optional<int64_t> id = fields.Integer("subsystem_id", 0, kU16)) putWord(0x2E, *id);
+    for (TomlFields& run : fields.Tables("config")) {
+        int64_t offset = run.Integer("offset", 0x10, 0xFFF).value_or(-1);
+        if (offset < 0) run.Fail("offset", "missing");
+        std::vector<uint8_t> bytes = ReadBytes(run, "bytes");
+        if (offset + static_cast<int64_t>(bytes.size()) > 0x1000) {
+            run.Fail("bytes", *run.Node("bytes"), "runs past the 4 KiB configuration space");
+        }
+        for (size_t i = 0; i < bytes.size(); ++i) function.bytes[static_cast<uint16_t>(offset + i)] = bytes[i];
+        run.Finish();
+    }
+    fields.Finish();
+    return function;
+}
+
+void ReadPci(TomlFields& root, Board& board) {
+    std::optional<TomlFields> fields = root.Table("pci");
+    if (!fields) return;
+    if (std::optional<int64_t> base = fields->Integer("ecam_base", 0, 0xF0000000)) {
+        if (*base % 0x100000 != 0) fields->Fail("ecam_base", *fields->Node("ecam_base"), "must be a multiple of 1 MiB");
+        board.ecamBase = static_cast<uint32_t>(*base);
+    }
+    std::set<std::tuple<int, int, int>> seen;
+    for (TomlFields& f : fields->Tables("function")) {
+        PciFunctionConfig function = ReadPciFunction(f);
+        if (!seen.insert({function.bus, function.device, function.function}).second) {
+            f.Fail("function", "bus, device and function given twice");
+        }
+        board.pci.push_back(std::move(function));
+    }
+    fields->Finish();
+}
+
+uint64_t ReadMsrValue(TomlFields& fields) {
+    const toml::node* node = fields.Node("value");
+    if (node == nullptr) return 0;
+    if (std::optional<int64_t> value = node->value_exact<int64_t>()) {
+        if (*value < 0) fields.Fail("value", *node, "must not be negative (write large values as a \"0x...\" string)");
+        return static_cast<uint64_t>(*value);
+    }
+    if (const toml::value<std::string>* text = node->as_string()) {
+        const std::string& s = text->get();
+        size_t used = 0;
+        bool hex = s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X') && s.size() <= 18 &&
+                   s.find_first_not_of("0123456789abcdefABCDEF", 2) == std::string::npos;
+        if (hex) return std::stoull(s.substr(2), &used, 16);
+        fields.Fail("value", *node, "\"" + s + "\" is not a hexadecimal value such as \"0x8000000000000000\"");
+    }
+    fields.Fail("value", *node, "expected an integer or a \"0x...\" string");
+}
+
+void ReadCpu(TomlFields& root, Board& board) {
+    std::optional<TomlFields> fields = root.Table("cpu");
+    if (!fields) return;
+    std::set<uint32_t> leaves, msrs;
+    for (TomlFields& f : fields->Tables("cpuid")) {
+        CpuidLeaf leaf;
+        std::optional<int64_t> number = f.Integer("leaf", 0, kU32);
+        if (!number) f.Fail("leaf", "missing");
+        leaf.leaf = static_cast<uint32_t>(*number);
+        leaf.eax = static_cast<uint32_t>(f.Integer("eax", 0, kU32, 0));
+        leaf.ebx = static_cast<uint32_t>(f.Integer("ebx", 0, kU32, 0));
+        leaf.ecx = static_cast<uint32_t>(f.Integer("ecx", 0, kU32, 0));
+        leaf.edx = static_cast<uint32_t>(f.Integer("edx", 0, kU32, 0));
+        if (!leaves.insert(leaf.leaf).second) f.Fail("leaf", *f.Node("leaf"), "leaf given twice");
+        f.Finish();
+        board.cpuid.push_back(leaf);
+    }
+    for (TomlFields& f : fields->Tables("msr")) {
+        std::optional<int64_t> index = f.Integer("index", 0, kU32);
+        if (!index) f.Fail("index", "missing");
+        if (!msrs.insert(static_cast<uint32_t>(*index)).second) f.Fail("index", *f.Node("index"), "register given twice");
+        board.msrs[static_cast<uint32_t>(*index)] = ReadMsrValue(f);
+        f.Finish();
+    }
+    fields->Finish();
+}
+
+void ReadCmos(TomlFields& root, Board& board) {
+    std::optional<TomlFields> fields = root.Table("cmos");
+    if (!fields) return;
+    if (std::optional<int64_t> port = fields->Integer("upper_bank_port", 0, kU16)) {
+        if (*port != 0 && *port != 0x72 && *port != 0x74) {
+            fields->Fail("upper_bank_port", *fields->Node("upper_bank_port"), "must be 0x72, 0x74 or 0 (no upper bank)");
+        }
+        board.cmos.upperBankPort = static_cast<uint16_t>(*port);
+    }
+    board.cmos.updateStuck = fields->Flag("update_stuck", board.cmos.updateStuck);
+    for (TomlFields& f : fields->Tables("register")) {
+        std::optional<int64_t> index = f.Integer("index", 0, kU8);
+        if (!index) f.Fail("index", "missing");
+        board.cmos.registers[static_cast<uint8_t>(*index)] = static_cast<uint8_t>(f.Integer("value", 0, kU8, 0));
+        f.Finish();
+    }
+    fields->Finish();
+}
+
+Board ReadBoard(const toml::table& table, const std::string& origin, const fs::path& folder) {
+    TomlFields root(table, origin, "");
+    Board board;
+    board.name = root.Text("name", 64).value_or(fs::path(origin).stem().string());
+    board.ramBytes = static_cast<uint32_t>(root.Integer("ram", kMinRam, kMaxRam, board.ramBytes));
+    Reading reading{folder, board.ramBytes};
+
+    board.firmware.blocks = ReadInfoBlocks(root);
+    board.firmware.acpi = ReadAcpi(root);
+    board.firmware.smi = ReadSmi(root);
+    board.firmware.nvram = ReadNvram(root, reading);
+    board.firmware.memory = ReadMemoryImages(root, reading);
+    if (std::optional<TomlFields> video = root.Table("video")) {
+        board.colourAdapter = video->Flag("colour_adapter", board.colourAdapter);
+        video->Finish();
+    }
+    ReadPci(root, board);
+    ReadCpu(root, board);
+    ReadCmos(root, board);
+    root.Finish();
+    return board;
+}
+
+} // namespace
+
+std::optional<Board> ParseBoardText(std::string_view text, const std::string& origin, const fs::path& folder,
+                                    std::string& error) {
+    try {
+        toml::table table = toml::parse(text, origin);
+        return ReadBoard(table, origin, folder);
+    } catch (const toml::parse_error& e) {
+        std::ostringstream message;
+        message << origin << ":" << e.source().begin.line << ": " << e.description();
+        error = message.str();
+    } catch (const BoardFileError& e) {
+        error = e.what();
+    }
+    return std::nullopt;
+}
+
+std::optional<Board> LoadBoardFile(const fs::path& file, std::string& error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = file.string() + ": cannot open the board file (" + std::strerror(errno) + ")";
+        return std::nullopt;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return ParseBoardText(text.str(), file.string(), file.parent_path(), error);
+}
+
+} // namespace sim
