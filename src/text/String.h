@@ -30,6 +30,8 @@ public:
     explicit String(int count);
     // One character: declared length 1.
     explicit String(char c);
+    // A byte value would otherwise pick the sized constructor.
+    explicit String(unsigned char) = delete;
     // Copy of a zero-terminated text; null or empty gives declared length 0.
     String(const char* text);
     // The first count bytes of text (fewer when its terminator comes first,
