@@ -1,0 +1,83 @@
+#pragma once
+// The simulated PC's DOS layer and text screen, installed as the platform:
+// drive C: is a fresh host folder, standard output is captured, and the
+// screen keeps its own echo apart from standard output.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "platform/Platform.h"
+#include "sim/TextScreen.h"
+#include "sim/dos/DosServices.h"
+
+class DosFixture : public ::testing::Test {
+protected:
+    void SetUp() override { Start(/*stdoutIsTerminal=*/false); }
+
+    void TearDown() override {
+        platform::Install(platform::Services{});
+        dos.reset();
+        screen.reset();
+        std::filesystem::remove_all(folder);
+    }
+
+    // (Re)builds the DOS layer and screen; a terminal standard output makes
+    // handle 1 a character device, otherwise it is a redirected file.
+    void Start(bool stdoutIsTerminal) {
+        if (folder.empty()) {
+            const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+            folder = std::filesystem::temp_directory_path() /
+                     ("tolvex-app-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" +
+                      std::to_string(::getpid()));
+            std::filesystem::remove_all(folder);
+            std::filesystem::create_directories(folder / "TOOLS");
+        }
+        sim::DosConfig config;
+        config.drives['C'] = folder.string();
+        config.programPath = "C:\\TOOLS\\TOLVEX.EXE";
+        sim::HostConsole console;
+        console.out = &out;
+        console.in = &in;
+        console.outIsTerminal = stdoutIsTerminal;
+        sim::HostConsole screenConsole;
+        screenConsole.out = &screenEcho;
+        screenConsole.outIsTerminal = false;
+        dos = std::make_unique<sim::DosServices>(config, console);
+        screen = std::make_unique<sim::TextScreen>(screenConsole);
+        platform::Services services;
+        services.dos = dos.get();
+        services.screen = screen.get();
+        platform::Install(services);
+    }
+
+    std::filesystem::path Host(const std::string& name) const { return folder / name; }
+
+    void WriteHostFile(const std::string& name, const std::vector<uint8_t>& bytes) const {
+        std::ofstream file(Host(name), std::ios::binary);
+        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+
+    std::vector<uint8_t> ReadHostFile(const std::string& name) const {
+        std::ifstream file(Host(name), std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+
+    std::unique_ptr<platform::File> Open(const char* path, const char* mode) const {
+        return std::unique_ptr<platform::File>(dos->Open(path, mode));
+    }
+
+    std::filesystem::path folder;
+    std::ostringstream out;
+    std::istringstream in;
+    std::ostringstream screenEcho;
+    std::unique_ptr<sim::DosServices> dos;
+    std::unique_ptr<sim::TextScreen> screen;
+};

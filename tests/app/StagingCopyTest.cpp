@@ -1,0 +1,317 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DosFixture.h"
+#include "ImageBytes.h"
+#include "app/CopyFile.h"
+#include "app/CopyLoop.h"
+#include "app/PackageTrailer.h"
+#include "app/PlaceOffset.h"
+#include "app/StagingCopy.h"
+
+namespace {
+
+uint32_t le32(const std::vector<uint8_t>& b, size_t at) {
+    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
+}
+
+std::vector<uint8_t> Record(uint32_t imageOffset, const char* label) {
+    std::vector<uint8_t> bytes(24, 0);
+    Place(bytes, 0, "$OFFSET$");
+    bytes[8] = static_cast<uint8_t>(imageOffset);
+    bytes[9] = static_cast<uint8_t>(imageOffset >> 8);
+    bytes[10] = static_cast<uint8_t>(imageOffset >> 16);
+    bytes[11] = static_cast<uint8_t>(imageOffset >> 24);
+    Place(bytes, 12, label);
+    return bytes;
+}
+
+// A packaged tool file: program bytes holding a record, then the leading
+// area, the image and the trailer.
+std::vector<uint8_t> PackagedTool(size_t programLength, size_t recordAt, size_t imageLength) {
+    std::vector<uint8_t> file = Filler(programLength, 7);
+    uint32_t imageOffset = static_cast<uint32_t>(programLength + 25);
+    Place(file, recordAt, Record(imageOffset, "TolvexPkg"));
+    std::vector<uint8_t> leading(25, 0);
+    Place(leading, 0, "$OFFSET$");
+    file.insert(file.end(), leading.begin(), leading.end());
+    std::vector<uint8_t> image = Filler(imageLength, 9);
+    file.insert(file.end(), image.begin(), image.end());
+    PackageTrailer trailer = MakePackageTrailer(imageOffset);
+    file.insert(file.end(), trailer.Bytes, trailer.Bytes + 32);
+    return file;
+}
+
+TEST(PlaceOffset, OwnRecordIsInTheProgramData) {
+    PlaceOffsetRecord own = OwnPlaceOffsetRecord();
+    EXPECT_EQ(std::memcmp(own.Bytes, "$OFFSET$", 8), 0);
+    EXPECT_EQ(std::strlen(reinterpret_cast<const char*>(own.Bytes + 12)), 9u);
+    EXPECT_EQ(own.Bytes[21] | own.Bytes[22] | own.Bytes[23], 0);
+}
+
+TEST(PlaceOffset, BufferSearchFindsTheFirstRecord) {
+    std::vector<uint8_t> bytes = Filler(200);
+    PlaceOffsetRecord record;
+    EXPECT_FALSE(FindPlaceOffsetInBuffer(nullptr, 200, record));
+    EXPECT_FALSE(FindPlaceOffsetInBuffer(bytes.data(), static_cast<uint32_t>(bytes.size()), record));
+
+    Place(bytes, 40, "$$OF$O");  // stray '$' just before the record
+    Place(bytes, 46, Record(1234, "FIRST"));
+    Place(bytes, 176, Record(99, "LAST"));  // ends exactly at the buffer's end
+    ASSERT_TRUE(FindPlaceOffsetInBuffer(bytes.data(), static_cast<uint32_t>(bytes.size()), record));
+    EXPECT_EQ(record.ImageOffset(), 1234u);
+    EXPECT_STREQ(reinterpret_cast<const char*>(record.Bytes + 12), "FIRST");
+
+    ASSERT_TRUE(FindPlaceOffsetInBuffer(bytes.data() + 100, 100, record));
+    EXPECT_EQ(record.ImageOffset(), 99u);
+    // One byte short: the record no longer fits.
+    EXPECT_FALSE(FindPlaceOffsetInBuffer(bytes.data() + 100, 99, record));
+    EXPECT_FALSE(FindPlaceOffsetInBuffer(bytes.data() + 176, 23, record));
+}
+
+class StagingCopyTest : public DosFixture {
+protected:
+    // Runs the staging copy on a package file in C:\TOOLS.
+    bool Stage(const std::string& name, bool namedImage, PlaceOffsetRecord& record, String& stagingPath) {
+        std::string path = "C:\\TOOLS\\" + name;
+        std::unique_ptr<platform::File> package = Open(path.c_str(), "rb");
+        EXPECT_TRUE(package);
+        if (!package) return false;
+        package->Seek(0, platform::SeekFrom::End);
+        uint32_t length = static_cast<uint32_t>(package->Tell());
+        record = OwnPlaceOffsetRecord();
+        return StagingCopy(*package, length, path.c_str(), namedImage, record, stagingPath);
+    }
+};
+
+TEST_F(StagingCopyTest, FileSearchFindsTheToolsOwnRecordNotTheLeadingArea) {
+    WriteHostFile("TOOLS/TOLVEX.EXE", PackagedTool(5000, 3001, 1000));
+    std::unique_ptr<platform::File> file = Open("C:\\TOOLS\\TOLVEX.EXE", "rb");
+    PlaceOffsetRecord record;
+    ASSERT_TRUE(FindPlaceOffset(*file, record));
+    EXPECT_EQ(record.ImageOffset(), 5025u);
+    EXPECT_STREQ(reinterpret_cast<const char*>(record.Bytes + 12), "TolvexPkg");
+}
+
+TEST_F(StagingCopyTest, FileSearchAfterAnotherDollarAndAtTheEnd) {
+    std::vector<uint8_t> bytes = Filler(100);
+    Place(bytes, 10, "$$$OFF$");
+    Place(bytes, 17, Record(77, "X"));
+    WriteHostFile("A.BIN", bytes);
+    PlaceOffsetRecord record;
+    ASSERT_TRUE(FindPlaceOffset(*Open("C:\\A.BIN", "rb"), record));
+    EXPECT_EQ(record.ImageOffset(), 77u);
+
+    // Magic whose record would run past the end of the file.
+    std::vector<uint8_t> tail = Filler(100);
+    Place(tail, 80, "$OFFSET$");
+    WriteHostFile("B.BIN", tail);
+    EXPECT_FALSE(FindPlaceOffset(*Open("C:\\B.BIN", "rb"), record));
+}
+
+TEST_F(StagingCopyTest, OwnPackageIsCopiedByteForByte) {
+    std::vector<uint8_t> tool = PackagedTool(0x8000 - 57, 100, 0x10000);
+    WriteHostFile("TOOLS/TOLVEX.EXE", tool);
+    WriteHostFile("TOOLS/DOSROM", std::vector<uint8_t>(3, 0xAA));  // an old staging file
+    PlaceOffsetRecord record;
+    String staging;
+    ASSERT_TRUE(Stage("TOLVEX.EXE", false, record, staging));
+    EXPECT_STREQ(staging.Text(), "C:\\TOOLS\\DOSROM");
+    EXPECT_EQ(record.ImageOffset(), 0x8000u - 57 + 25);
+    EXPECT_EQ(ReadHostFile("TOOLS/DOSROM"), tool);
+    EXPECT_EQ(out.str(), "");
+}
+
+TEST_F(StagingCopyTest, OwnPackageWithoutRecordLeavesNoStagingFile) {
+    WriteHostFile("TOOLS/TOLVEX.EXE", Filler(3000));
+    PlaceOffsetRecord record;
+    String staging;
+    EXPECT_FALSE(Stage("TOLVEX.EXE", false, record, staging));
+    EXPECT_EQ(out.str(), "Could not find Place_Offset sturct !!\n");
+    EXPECT_FALSE(std::filesystem::exists(Host("TOOLS/DOSROM")));
+}
+
+TEST_F(StagingCopyTest, NamedImageIsWrappedInRecordAndTrailer) {
+    for (size_t n : {size_t{0}, size_t{1}, size_t{0x8000}, size_t{0x8001}, size_t{3 * 0x8000 + 5}}) {
+        SCOPED_TRACE(n);
+        std::vector<uint8_t> image = Filler(n, static_cast<uint32_t>(n));
+        WriteHostFile("TOOLS/NEW.ROM", image);
+        PlaceOffsetRecord record;
+        String staging;
+        ASSERT_TRUE(Stage("NEW.ROM", true, record, staging));
+        EXPECT_EQ(record.ImageOffset(), 24u);
+
+        std::vector<uint8_t> dosrom = ReadHostFile("TOOLS/DOSROM");
+        ASSERT_EQ(dosrom.size(), n + 56);
+        PlaceOffsetRecord own = OwnPlaceOffsetRecord();
+        own.SetImageOffset(24);
+        EXPECT_EQ(std::vector<uint8_t>(dosrom.begin(), dosrom.begin() + 24), std::vector<uint8_t>(own.Bytes, own.Bytes + 24));
+        EXPECT_EQ(le32(dosrom, 8), 24u);
+        EXPECT_EQ(std::vector<uint8_t>(dosrom.begin() + 24, dosrom.begin() + 24 + n), image);
+
+        std::vector<uint8_t> trailer(dosrom.begin() + 24 + n, dosrom.end());
+        EXPECT_EQ(std::string(trailer.begin(), trailer.begin() + 8), "#NoxEL12");
+        EXPECT_EQ(trailer[8], 0x01);
+        EXPECT_EQ(trailer[9], 0x20);
+        EXPECT_EQ(le32(trailer, 10), 24u);
+        uint8_t sum = 0;
+        for (size_t i = 0; i < 31; ++i) sum = static_cast<uint8_t>(sum + trailer[i]);
+        EXPECT_EQ(trailer[31], sum);
+        for (size_t i = 14; i < 31; ++i) EXPECT_EQ(trailer[i], 0) << i;
+    }
+}
+
+TEST_F(StagingCopyTest, StagingFileThatCannotBeCreated) {
+    WriteHostFile("TOOLS/NEW.ROM", Filler(100));
+    std::filesystem::create_directory(Host("TOOLS/DOSROM"));  // a folder takes the name
+    PlaceOffsetRecord record;
+    String staging;
+    EXPECT_FALSE(Stage("NEW.ROM", true, record, staging));
+    EXPECT_EQ(out.str(), "Cannot create the staging file C:\\TOOLS\\DOSROM!\n");
+}
+
+TEST_F(StagingCopyTest, PackageNamedLikeTheStagingFileIsNotOverwritten) {
+    std::vector<uint8_t> image = Filler(5000);
+    WriteHostFile("TOOLS/DOSROM", image);
+    PlaceOffsetRecord record;
+    String staging;
+    EXPECT_FALSE(Stage("DOSROM", true, record, staging));
+    EXPECT_EQ(out.str(), "The staging file cannot replace the package C:\\TOOLS\\DOSROM!\n");
+    EXPECT_EQ(ReadHostFile("TOOLS/DOSROM"), image);
+}
+
+// A file that takes only the first `room` bytes written to it.
+class ShortFile : public platform::File {
+public:
+    ShortFile(platform::File* inner, size_t room) : inner_(inner), room_(room) {}
+    size_t Read(void* buffer, size_t count) override { return inner_->Read(buffer, count); }
+    size_t Write(const void* buffer, size_t count) override {
+        size_t taken = count < room_ ? count : room_;
+        room_ -= taken;
+        return inner_->Write(buffer, taken);
+    }
+    bool Seek(int32_t offset, platform::SeekFrom from) override { return inner_->Seek(offset, from); }
+    int32_t Tell() override { return inner_->Tell(); }
+    int GetByte() override { return inner_->GetByte(); }
+    bool ReadLine(char* buffer, int size) override { return inner_->ReadLine(buffer, size); }
+    bool Flush() override { return inner_->Flush(); }
+
+private:
+    std::unique_ptr<platform::File> inner_;
+    size_t room_;
+};
+
+// The DOS layer with a full disk for files opened for writing.
+class FullDiskDos : public platform::Dos {
+public:
+    FullDiskDos(platform::Dos& inner, size_t room) : inner_(inner), room_(room) {}
+    const char* ProgramPath() override { return inner_.ProgramPath(); }
+    platform::File* Open(const char* path, const char* mode) override {
+        platform::File* file = inner_.Open(path, mode);
+        if (file == nullptr || mode[0] != 'w') return file;
+        ++writeOpens;
+        return writeOpens == 1 ? new ShortFile(file, room_) : file;
+    }
+    void WriteStdout(const char* text, size_t count) override { inner_.WriteStdout(text, count); }
+    uint16_t StdoutDeviceInfo() override { return inner_.StdoutDeviceInfo(); }
+    int RunCommand(const char* command) override { return inner_.RunCommand(command); }
+    void Exit(int status) override { inner_.Exit(status); }
+
+    int writeOpens = 0;
+
+private:
+    platform::Dos& inner_;
+    size_t room_;
+};
+
+TEST_F(StagingCopyTest, FullDiskLeavesAnEmptyStagingFile) {
+    for (size_t room : {size_t{10}, size_t{24 + 0x8000 + 100}, size_t{24 + 0x10000}}) {
+        SCOPED_TRACE(room);
+        out.str("");
+        WriteHostFile("TOOLS/NEW.ROM", Filler(0x10000));
+        FullDiskDos full(*dos, room);
+        platform::Services services = platform::Current();
+        services.dos = &full;
+        platform::Install(services);
+        PlaceOffsetRecord record;
+        String staging;
+        EXPECT_FALSE(Stage("NEW.ROM", true, record, staging));
+        services.dos = dos.get();
+        platform::Install(services);
+        EXPECT_EQ(out.str(), "Cannot write the staging file C:\\TOOLS\\DOSROM!\n");
+        EXPECT_EQ(full.writeOpens, 2);
+        EXPECT_TRUE(std::filesystem::exists(Host("TOOLS/DOSROM")));
+        EXPECT_EQ(std::filesystem::file_size(Host("TOOLS/DOSROM")), 0u);
+    }
+}
+
+// Records the sizes of the writes made to a file.
+class WriteLog : public platform::File {
+public:
+    size_t Read(void*, size_t) override { return 0; }
+    size_t Write(const void*, size_t count) override {
+        writes.push_back(count);
+        return count;
+    }
+    bool Seek(int32_t, platform::SeekFrom) override { return true; }
+    int32_t Tell() override { return 0; }
+    int GetByte() override { return -1; }
+    bool ReadLine(char*, int) override { return false; }
+    bool Flush() override { return true; }
+
+    std::vector<size_t> writes;
+};
+
+TEST(CopyLoop, PiecesOfAtMost0x8000AndZerosForShortReads) {
+    struct Case {
+        uint32_t length;
+        std::vector<size_t> pieces;
+    };
+    const Case cases[] = {
+        {0, {}},
+        {1, {1}},
+        {0x8000, {0x8000}},
+        {0x8001, {0x8000, 1}},
+        {0x10000, {0x8000, 0x8000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        WriteLog source;  // reads nothing at all
+        WriteLog destination;
+        EXPECT_EQ(CopyPieces(source, c.length, destination), CopyOutcome::Done);
+        EXPECT_EQ(destination.writes, c.pieces);
+    }
+}
+
+TEST_F(StagingCopyTest, ShortPackageReadsBecomeZeroBytes) {
+    std::vector<uint8_t> image = Filler(100);
+    WriteHostFile("TOOLS/NEW.ROM", image);
+    std::unique_ptr<platform::File> package = Open("C:\\TOOLS\\NEW.ROM", "rb");
+    PlaceOffsetRecord record = OwnPlaceOffsetRecord();
+    String staging;
+    // A length beyond the file's end, as a read that delivers less would give.
+    ASSERT_TRUE(StagingCopy(*package, 150, "C:\\TOOLS\\NEW.ROM", true, record, staging));
+    std::vector<uint8_t> dosrom = ReadHostFile("TOOLS/DOSROM");
+    ASSERT_EQ(dosrom.size(), 150u + 56);
+    EXPECT_EQ(std::vector<uint8_t>(dosrom.begin() + 24, dosrom.begin() + 124), image);
+    EXPECT_EQ(std::vector<uint8_t>(dosrom.begin() + 124, dosrom.begin() + 174), std::vector<uint8_t>(50, 0));
+}
+
+TEST_F(StagingCopyTest, CopyFileMakesAnExactCopy) {
+    std::vector<uint8_t> bytes = Filler(0x8001);
+    WriteHostFile("TOOLS/SRC.BIN", bytes);
+    EXPECT_TRUE(CopyFile("C:\\TOOLS\\SRC.BIN", "C:\\COPY.BIN"));
+    EXPECT_EQ(ReadHostFile("COPY.BIN"), bytes);
+
+    EXPECT_FALSE(CopyFile("C:\\TOOLS\\NONE.BIN", "C:\\OTHER.BIN"));
+    EXPECT_FALSE(std::filesystem::exists(Host("OTHER.BIN")));
+    EXPECT_FALSE(CopyFile("C:\\TOOLS\\SRC.BIN", "c:\\tools\\src.bin"));
+    EXPECT_EQ(ReadHostFile("TOOLS/SRC.BIN"), bytes);
+}
+
+} // namespace
