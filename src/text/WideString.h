@@ -15,8 +15,10 @@ public:
     static constexpr int16_t kMaxUnits = (INT16_MAX - 1) / 2 - 1;
 
     // Units before the first 0000h unit, looking at no more than maxUnits
-    // units (the count stops there when no terminator comes first); -1 for a
-    // null pointer. Pass the room of the buffer the text lies in.
+    // units (the count stops there when no terminator comes first, and a
+    // bound of 0 or less gives 0); -1 for a null pointer. Pass the room, in
+    // units, of the buffer the text lies in; the default suits texts known
+    // to be terminated.
     static int16_t UnitLength(const uint8_t* units, int16_t maxUnits = kMaxUnits);
     // Writes count bytes of text as units into buffer of size bytes. A
     // missing text or buffer, a negative count or a size below
@@ -36,7 +38,8 @@ public:
     WideString();
     // Set from a UCS-2 text of at most maxUnits units; null leaves it unset.
     explicit WideString(const uint8_t* units, int16_t maxUnits = kMaxUnits);
-    // Set from an 8-bit text; null leaves it unset.
+    // Set from an 8-bit text (at most kMaxUnits bytes of it); null leaves
+    // it unset.
     explicit WideString(const char* text);
     WideString(const WideString& other);
     // Copy assignment is the named Assign, which keeps this WideString as it
