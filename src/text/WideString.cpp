@@ -38,8 +38,8 @@ void WideString::NarrowInto(const uint8_t* units, int16_t byteSize, char* buffer
         return;
     }
     const int n = byteSize / 2 - 1;
-    // Room for the terminator is required, so the copy is always a text.
-    if (n < 0 || size < n + 1) {
+    // A buffer of exactly n bytes receives the n bytes without a terminator.
+    if (n < 0 || size < n) {
         size = -1;
         return;
     }

@@ -30,9 +30,9 @@ public:
     // (terminator included) into buffer of size bytes. A missing text or
     // buffer, or a byteSize that is negative or 1, sets size to -1; byteSize
     // 0 sets size to 0 and writes nothing. Otherwise n = byteSize / 2 - 1;
-    // a size below n + 1 (no room for the terminator) sets size to -1 and
-    // writes nothing; else the buffer is zeroed, the n bytes written and
-    // size becomes n.
+    // a size below n sets size to -1 and writes nothing; else the buffer is
+    // zeroed, the n bytes written and size becomes n. The buffer needs n + 1
+    // bytes for the copy to be terminated.
     static void NarrowInto(const uint8_t* units, int16_t byteSize, char* buffer, int16_t& size);
 
     WideString();

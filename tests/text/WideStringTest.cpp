@@ -141,7 +141,7 @@ TEST(WideStringUnits, NarrowInto) {
         {"high bytes dropped", Units({0x41, 0x142, 0}), 6, 3, 2, "AB"},
         {"larger buffer", Units({0x41, 0x42, 0}), 6, 10, 2, "AB"},
         {"byte size 0", Units({0x41, 0}), 0, 4, 0, nullptr},
-        {"no room for the terminator", Units({0x41, 0x42, 0}), 6, 2, -1, nullptr},
+        {"exactly n bytes, no terminator", Units({0x41, 0x42, 0}), 6, 2, 2, nullptr},
         {"buffer too small", Units({0x41, 0x42, 0}), 6, 1, -1, nullptr},
         {"byte size 1", Units({0x41, 0}), 1, 4, -1, nullptr},
         {"negative byte size", Units({0x41, 0}), -4, 4, -1, nullptr},
@@ -155,6 +155,8 @@ TEST(WideStringUnits, NarrowInto) {
         EXPECT_EQ(size, c.sizeOut);
         if (c.text != nullptr) {
             EXPECT_STREQ(buffer.data(), c.text);
+        } else if (c.sizeOut > 0) {
+            EXPECT_EQ(std::string(buffer.data(), static_cast<size_t>(c.sizeOut)), "AB");
         } else {
             EXPECT_EQ(buffer[0], '#');
         }
