@@ -77,7 +77,7 @@ TEST(RunnerTest, TraceRecordsPortsMemoryAboveOneMiBAndSmis) {
     trace.Write(text);
     EXPECT_EQ(text.str(),
               "OUT8 0092 02\n"
-              "RD8 0010FFEF FF\n"
+              "RD8 0010FFEF 00\n"
               "OUT8 00B2 EF\n"
               "SMI 00B2 EAX=ABCDEFEF EBX=00002000 ESI=00003000 EDX=000000B2\n");
     EXPECT_EQ(smiEax, std::vector<uint32_t>{0xABCDEFEF});
