@@ -1,0 +1,89 @@
+#include "sim/firmware/FirmwareInstall.h"
+
+#include <array>
+#include <cstdio>
+
+#include "sim/firmware/InfoBlock.h"
+
+namespace sim {
+namespace {
+
+constexpr uint32_t kTablesBelowTopOfRam = 0x10000;
+constexpr uint16_t kDefaultSmiPort = 0xB2;
+
+// The PC's checked physical memory as the handler reaches it.
+class PcFirmwareMemory : public FirmwareMemory {
+public:
+    explicit PcFirmwareMemory(PhysicalMemory& memory) : memory_(memory) {}
+    bool Read(uint32_t address, uint8_t* bytes, uint32_t count) override { return memory_.ReadBytes(address, bytes, count); }
+    bool Write(uint32_t address, const uint8_t* bytes, uint32_t count) override {
+        return memory_.WriteBytes(address, bytes, count);
+    }
+
+private:
+    PhysicalMemory& memory_;
+};
+
+std::string Hex(uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%Xh", value);
+    return text;
+}
+
+bool Place(PhysicalMemory& memory, const MemoryImage& image) {
+    return memory.WriteBytes(image.address, image.bytes.data(), image.bytes.size());
+}
+
+} // namespace
+
+InstalledFirmware InstallFirmware(Pc& pc, NvramStore& store) {
+    InstalledFirmware installed;
+    const Board& board = pc.GetBoard();
+    const FirmwareConfig& firmware = board.firmware;
+    PhysicalMemory& memory = pc.Memory();
+
+    if (firmware.acpi) {
+        uint32_t tables = firmware.acpi->tablesAddress.value_or(board.ramBytes - kTablesBelowTopOfRam);
+        installed.acpi = BuildAcpiTables(*firmware.acpi, tables);
+        for (const MemoryImage& image : installed.acpi.images) {
+            if (!Place(memory, image)) {
+                installed.error = "ACPI table at " + Hex(image.address) + " does not lie in RAM or ROM";
+                return installed;
+            }
+        }
+    }
+    for (const MemoryImage& image : firmware.memory) {
+        if (!Place(memory, image)) {
+            installed.error = "memory image at " + Hex(image.address) + " does not lie in RAM or ROM";
+            return installed;
+        }
+    }
+    for (const InfoBlockConfig& config : firmware.blocks) {
+        std::array<uint8_t, kInfoBlockSize> block = BuildInfoBlock(config);
+        if (!memory.WriteBytes(config.address, block.data(), block.size())) {
+            installed.error = "information block at " + Hex(config.address) + " does not lie in the ROM";
+            return installed;
+        }
+    }
+
+    installed.smiPort = firmware.smi.port.value_or(firmware.acpi ? firmware.acpi->smiCommandPort : kDefaultSmiPort);
+    if (firmware.smi.handler) {
+        auto handler = std::make_shared<SmiVariableHandler>(store, firmware.smi);
+        pc.AttachSmiHandler(installed.smiPort, [handler](const platform::SmiRegisters& registers, PhysicalMemory& m) {
+            PcFirmwareMemory firmwareMemory(m);
+            handler->OnCommandWrite(static_cast<uint8_t>(registers.eax), registers, firmwareMemory);
+        });
+        installed.handler = handler;
+    }
+    return installed;
+}
+
+std::optional<std::string> StartNvram(const Board& board, const std::optional<std::filesystem::path>& folder,
+                                      std::unique_ptr<NvramStore>& store) {
+    store = std::make_unique<NvramStore>(board.firmware.nvram);
+    std::error_code error;
+    if (!folder || !std::filesystem::exists(*folder, error)) return std::nullopt;
+    return store->LoadFolder(*folder);
+}
+
+} // namespace sim

@@ -1,0 +1,35 @@
+#pragma once
+// Puts a board's firmware into a simulated PC, in the order the firmware
+// leaves it: the ACPI tables, then the board's raw memory images, then the
+// information blocks; and attaches the variable handler to the SMI command
+// port. Also starts and ends the NVRAM of a run.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "sim/Pc.h"
+#include "sim/firmware/AcpiTableBuilder.h"
+#include "sim/firmware/NvramStore.h"
+#include "sim/firmware/SmiVariableHandler.h"
+
+namespace sim {
+
+struct InstalledFirmware {
+    std::string error;                            // empty when everything was put in place
+    std::shared_ptr<SmiVariableHandler> handler;  // none when the board's handler is off
+    uint16_t smiPort = 0;                         // where the handler listens
+    AcpiLayout acpi;                              // where the tables went (empty without ACPI)
+};
+
+// The store must outlive the PC's use of the handler.
+InstalledFirmware InstallFirmware(Pc& pc, NvramStore& store);
+
+// The store a run starts with: the folder's variables when the run names a
+// folder that exists, otherwise the board's own variables. Error text on a
+// folder that cannot be read.
+std::optional<std::string> StartNvram(const Board& board, const std::optional<std::filesystem::path>& folder,
+                                      std::unique_ptr<NvramStore>& store);
+
+} // namespace sim
