@@ -29,6 +29,13 @@ constexpr uint16_t WarmBootFlag = 0x1234;
 constexpr int StatusFailure = 1;
 constexpr int StatusDone = 0;
 
+// A run ended from below (a processor fault unwinding through the entry)
+// still releases the program objects and gives the console stream its
+// buffer back; after a regular end there is nothing left to release.
+struct CleanupOnUnwind {
+    ~CleanupOnUnwind() { Cleanup(); }
+};
+
 int EndWith(int status) {
     Cleanup();
     return status;
@@ -80,6 +87,7 @@ int ToolMain(int argc, char** argv) {
     TheConsoleStream = nullptr;
     TheFirmwareInfo = nullptr;
     TheVariables = nullptr;
+    CleanupOnUnwind cleanupOnUnwind;
 
     TheArgList = Create<ArgList>(argc, argv);
     if (TheArgList == nullptr) return EndOutOfMemory();
