@@ -231,6 +231,22 @@ PciFunctionConfig ReadPciFunction(TomlFields& fields) {
     return function;
 }
 
+void ReadIndexedPair(TomlFields& fields, IndexedPairConfig& pair) {
+    if (std::optional<int64_t> reg = fields.Integer("reg", 0x40, 0xFF8)) {
+        if (*reg % 4 != 0) fields.Fail("reg", *fields.Node("reg"), "must be a multiple of 4");
+        pair.reg = static_cast<uint16_t>(*reg);
+    }
+    pair.busyReads = static_cast<uint32_t>(fields.Integer("busy_reads", 0, 1000000, pair.busyReads));
+    pair.neverDone = fields.Flag("never_done", pair.neverDone);
+    for (TomlFields& r : fields.Tables("register")) {
+        std::optional<int64_t> index = r.Integer("index", 0, kU32);
+        if (!index) r.Fail("index", "missing");
+        pair.registers[static_cast<uint32_t>(*index)] = static_cast<uint32_t>(r.Integer("value", 0, kU32, 0));
+        r.Finish();
+    }
+    fields.Finish();
+}
+
 void ReadPci(TomlFields& root, Board& board) {
     std::optional<TomlFields> fields = root.Table("pci");
     if (!fields) return;
@@ -238,6 +254,7 @@ void ReadPci(TomlFields& root, Board& board) {
         if (*base % 0x100000 != 0) fields->Fail("ecam_base", *fields->Node("ecam_base"), "must be a multiple of 1 MiB");
         board.ecamBase = static_cast<uint32_t>(*base);
     }
+    if (std::optional<TomlFields> pair = fields->Table("indexed_pair")) ReadIndexedPair(*pair, board.indexedPair);
     std::set<std::tuple<int, int, int>> seen;
     for (TomlFields& f : fields->Tables("function")) {
         PciFunctionConfig function = ReadPciFunction(f);

@@ -109,6 +109,12 @@ function = 4
 vendor_id = 0x10EC
 config = [{ offset = 0x40, bytes = [1, 2] }]
 subsystem_vendor_id = 0x1F3C
+[pci.indexed_pair]
+reg = 0x60
+busy_reads = 3
+[[pci.indexed_pair.register]]
+index = 0x1234
+value = 0xCAFE
 [[cpu.msr]]
 index = 0xC001001F
 value = "0xFFFFFFFFFFFFFFFF"
@@ -131,6 +137,9 @@ value = 0x12
     EXPECT_EQ(f.bytes.at(0x2C), 0x3C);
     EXPECT_EQ(f.bytes.at(0x2D), 0x1F);
     EXPECT_EQ(board->msrs.at(0xC001001F), ~uint64_t{0});
+    EXPECT_EQ(board->indexedPair.reg, 0x60);
+    EXPECT_EQ(board->indexedPair.busyReads, 3u);
+    EXPECT_EQ(board->indexedPair.registers.at(0x1234), 0xCAFEu);
     EXPECT_EQ(board->cmos.registers.at(0x90), 0x12);
     EXPECT_FALSE(board->firmware.acpi);
 }
@@ -166,6 +175,7 @@ TEST(BoardFile, FaultsAreRefusedWithOneClearMessage) {
         {"[pci]\necam_base = 0xE0001000\n", "pci.ecam_base: must be a multiple of 1 MiB"},
         {"[[cpu.msr]]\nindex = 0x10\nvalue = -1\n", "cpu.msr[0].value: must not be negative"},
         {"[[cpu.msr]]\nindex = 0x10\nvalue = \"12\"\n", "cpu.msr[0].value: \"12\" is not a hexadecimal value"},
+        {"[pci.indexed_pair]\nreg = 0x62\n", "pci.indexed_pair.reg: must be a multiple of 4"},
         {"[cmos]\nupper_bank_port = 0x70\n", "cmos.upper_bank_port: must be 0x72, 0x74 or 0"},
         {"[[nvram.variable]]\nname = \"A\"\nguid = \"nope\"\ndata = [1]\n", "nvram.variable[0].guid: missing or not of the form"},
         {"[[nvram.variable]]\nname = \"A\"\nguid = \"EC87D643-EBA4-4BB5-A1E5-3F3E36B20DA9\"\n", "nvram.variable[0].data: give exactly one of data and file"},
