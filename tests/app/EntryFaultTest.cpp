@@ -1,26 +1,55 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "PcFixture.h"
 #include "base/Console.h"
 #include "base/ProgramObjects.h"
-#include "sim/Runner.h"
+#include "sim/RunEnd.h"
 
 namespace {
 
-// A processor fault ending the run inside the entry still releases what
-// the entry had created.
+// The PC's DOS layer, with a fault raised when the package is opened.
+class FaultingDos : public platform::Dos {
+public:
+    explicit FaultingDos(platform::Dos& inner) : inner_(inner) {}
+    const char* ProgramPath() override { return inner_.ProgramPath(); }
+    platform::File* Open(const char*, const char*) override { sim::RaiseFault("fault while opening"); }
+    void WriteStdout(const char* text, size_t count) override { inner_.WriteStdout(text, count); }
+    uint16_t StdoutDeviceInfo() override { return inner_.StdoutDeviceInfo(); }
+    int RunCommand(const char* command) override { return inner_.RunCommand(command); }
+    void Exit(int status) override { inner_.Exit(status); }
+
+private:
+    platform::Dos& inner_;
+};
+
+// A fault ending the run inside the entry still releases what the entry
+// had created and gives the console stream its buffer back.
 TEST_F(PcFixture, FaultInsideTheEntryReleasesTheProgramObjects) {
-    sim::Board board = sim::DemoBoard();
-    for (sim::PciFunctionConfig& function : board.pci) {
-        if (function.bus == 0 && function.device == 0x18 && function.function == 0) function.deviceId = 0x1200;
-    }
-    board.msrs.erase(0xC001001F);  // the processor step now faults
-    Start(board);
+    Start(sim::DemoBoard());
+    FaultingDos faulting(pc->Dos());
+    platform::Services services = pc->Services();
+    services.dos = &faulting;
+    platform::Install(services);
     std::streambuf* console = Console().rdbuf();
-    sim::Outcome outcome = sim::Run(*pc, ToolMain, {"/NR"});
-    EXPECT_EQ(outcome.ended, sim::EndKind::Fault);
+
+    std::string program = "C:\\TOOLS\\TOLVEX.EXE";
+    std::string noReboot = "/NR";
+    std::vector<char*> argv = {program.data(), noReboot.data(), nullptr};
+    bool faulted = false;
+    try {
+        ToolMain(2, argv.data());
+    } catch (const sim::RunEnd& end) {
+        faulted = end.kind == sim::EndKind::Fault;
+    }
+    EXPECT_TRUE(faulted);
+    EXPECT_EQ(out.str(), "Tolvex v1.0.24\n\rPackFilePath=C:\\TOOLS\\TOLVEX.EXE\n");
     EXPECT_EQ(TheArgList, nullptr);
     EXPECT_EQ(TheHardware, nullptr);
+    EXPECT_EQ(TheConsoleStream, nullptr);
+    EXPECT_EQ(TheFirmwareInfo, nullptr);
     EXPECT_EQ(Console().rdbuf(), console);
 }
 
