@@ -10,7 +10,14 @@ template <class T, class... Args>
 T* CreateIn(void* storage, Args&&... args) {
     void* place = storage != nullptr ? storage : ::operator new(sizeof(T), std::nothrow);
     if (place == nullptr) return nullptr;
-    return new (place) T(std::forward<Args>(args)...);
+    // The program raises nothing itself, but a run can end inside a
+    // constructor (a processor fault, an exit); the heap storage goes then.
+    try {
+        return new (place) T(std::forward<Args>(args)...);
+    } catch (...) {
+        if (storage == nullptr) ::operator delete(place);
+        throw;
+    }
 }
 
 template <class T, class... Args>
