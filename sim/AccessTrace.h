@@ -19,19 +19,28 @@ struct AccessRecord {
     platform::SmiRegisters registers;  // for an SMI
 };
 
+// One line per record, e.g. "OUT32 0CF8 80000000", "RD8 0010FFEF 24",
+// "SMI 00B2 EAX=000000EF EBX=... ESI=... EDX=...".
+void WriteRecord(std::ostream& out, const AccessRecord& record);
+
+// Records are kept in `records`, or, when `stream` is set (e.g. the file of
+// --trace), written there as they happen and not kept.
 class AccessTrace {
 public:
     bool enabled = false;
+    std::ostream* stream = nullptr;
     std::vector<AccessRecord> records;
 
     void Add(const AccessRecord& record) {
-        if (enabled) records.push_back(record);
+        if (!enabled) return;
+        if (stream != nullptr) {
+            WriteRecord(*stream, record);
+        } else {
+            records.push_back(record);
+        }
     }
-    // One line per record, e.g. "OUT32 0CF8 80000000", "RD8 000F8000 24",
-    // "SMI 00B2 EAX=000000EF EBX=... ESI=... EDX=...".
+    // The kept records, one line each.
     void Write(std::ostream& out) const;
 };
-
-void WriteRecord(std::ostream& out, const AccessRecord& record);
 
 } // namespace sim

@@ -10,7 +10,8 @@ namespace platform {
 enum class SeekFrom { Start, Current, End };
 
 // A buffered file stream with one position shared by reading and writing.
-// In text mode a carriage return before a line feed is dropped on reading.
+// In text mode a carriage return before a line feed is dropped on reading
+// and a line feed is written as carriage return and line feed.
 class File {
 public:
     virtual ~File() = default;

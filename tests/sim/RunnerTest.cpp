@@ -81,6 +81,12 @@ TEST(RunnerTest, TraceRecordsPortsMemoryAboveOneMiBAndSmis) {
               "OUT8 00B2 EF\n"
               "SMI 00B2 EAX=ABCDEFEF EBX=00002000 ESI=00003000 EDX=000000B2\n");
     EXPECT_EQ(smiEax, std::vector<uint32_t>{0xABCDEFEF});
+
+    std::ostringstream streamed;
+    trace.stream = &streamed;
+    m.In8(0x61);
+    EXPECT_EQ(streamed.str(), "IN8 0061 00\n");
+    EXPECT_EQ(trace.records.size(), 4u) << "streamed records are not kept";
     uint8_t status = 0;
     sim.pc->Memory().ReadBytes(0x2000, &status, 1);
     EXPECT_EQ(status, 0x87);
