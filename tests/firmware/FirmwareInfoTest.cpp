@@ -171,7 +171,7 @@ TEST_P(MakerBoard, LooksForTheMakersSubsystemVendor) {
     const MakerCase& c = GetParam();
     sim::Board board;
     sim::PciFunctionConfig host;  // an unrelated device at 0:0.0
-    host.vendorId = 0x8086;
+    host.vendorId = 0x1B00;
     host.deviceId = 0x1234;
     board.pci.push_back(host);
     sim::PciFunctionConfig first;
@@ -200,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
                               true},
                     MakerCase{"Function7OfSingleFunction", 2, 0, 7, false, FirmwareInfo::kMakerSubsystemVendorId,
                               false},
-                    MakerCase{"OtherVendor", 0, 3, 0, false, 0x1043, false}),
+                    MakerCase{"OtherVendor", 0, 3, 0, false, 0x1234, false}),
     [](const testing::TestParamInfo<MakerCase>& param) { return param.param.name; });
 
 } // namespace
