@@ -6,8 +6,8 @@
 // leaves the log alone.
 //
 // Positions are 1-based; a position of 0 (or below) asks for the next
-// record, a positive one re-enters at that position. The editing operations return 0
-// when done and a negative code when refused (StageCode); a refused
+// record, a positive one re-enters at that position. The editing operations
+// return 0 when done and a negative code when refused (StageCode); a refused
 // operation changes nothing, except that ExitPassing's PassingFailed marks
 // the passing failed.
 #include <cstdint>
@@ -26,11 +26,17 @@ constexpr int16_t Done = 0;
 constexpr int16_t NoLog = -1;
 // The header's Cursor is 0.
 constexpr int16_t NoPassing = -2;
+// EnterStage: the stage before is not passed.
 constexpr int16_t StageNotPassed = -3;
+// ExitStage: the position is not the current stage.
 constexpr int16_t NotCurrentStage = -3;
+// EnterPatch, AddEvent, ExitStage: the current passing has no current stage.
 constexpr int16_t NoStage = -3;
+// ExitPassing: the passing was judged and marked failed.
 constexpr int16_t PassingFailed = -3;
+// EnterStage: the position is more than one beyond the current stage.
 constexpr int16_t PositionTooFar = -4;
+// AddEvent: the current stage has no current patch.
 constexpr int16_t NoPatch = -4;
 // Memory for the changed log could not be had; the log is unchanged.
 constexpr int16_t NoMemory = -5;
