@@ -114,6 +114,19 @@ TEST_F(Firmware, DemoBoardPublishesBlockTablesAndHandler) {
     EXPECT_EQ(Call(0x01, 0xB3, {}), 0x000001EFu);
 }
 
+TEST_F(Firmware, DemoBoardWindowIsFoundByTheProgramsProbe) {
+    Start(DemoBoard());
+    PhysicalMemory& memory = pc_->Memory();
+    // Register 0 and 8 of the first function on bus 0 (0:0.0), as the port
+    // mechanism gives them, compared at each candidate base from FE000000h down.
+    uint32_t ids = 0x14501022, classAndRevision = 0x06000000;
+    std::vector<uint32_t> matches;
+    for (uint32_t base = 0xFE000000; base > 0xB0000000; base -= 0x2000000) {
+        if (memory.Read(base, 4) == ids && memory.Read(base + 8, 4) == classAndRevision) matches.push_back(base);
+    }
+    EXPECT_EQ(matches, std::vector<uint32_t>{0xE0000000});
+}
+
 TEST_F(Firmware, ImagesGoBetweenTablesAndBlocks) {
     fs::path folder = fs::path(TOLVEX_BINARY_DIR) / "firmware-install";
     fs::create_directories(folder);
