@@ -41,7 +41,6 @@ public:
     [[noreturn]] void Fail(const std::string& key, const toml::node& node, const std::string& what) const;
 
     std::string KeyPath(const std::string& key) const;
-    const std::string& Origin() const { return origin_; }
 
 private:
     [[noreturn]] void WrongType(const std::string& key, const toml::node& node, const char* expected) const;

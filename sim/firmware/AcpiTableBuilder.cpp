@@ -123,9 +123,8 @@ Bytes SsdtBody(uint8_t index) {
     return aml::Scope("\\_SB_", aml::Name("SSD" + std::to_string(index % 10), aml::Integer(index + 1u)));
 }
 
-} // namespace
-
-std::vector<uint8_t> DsdtBody() {
+// The DSDT's definition block: the host bridge and the sleep-state packages.
+Bytes DsdtBody() {
     using namespace aml;
     Bytes pci0 = Name("_HID", EisaId("PNP0A08"));
     Bytes more = Name("_CID", EisaId("PNP0A03"));
@@ -140,6 +139,8 @@ std::vector<uint8_t> DsdtBody() {
     }
     return body;
 }
+
+} // namespace
 
 AcpiLayout BuildAcpiTables(const AcpiConfig& config, uint32_t tablesAddress) {
     AcpiLayout layout;

@@ -25,7 +25,4 @@ struct AcpiLayout {
 // the FACS needs); the RSDP goes to config.rsdpAddress.
 AcpiLayout BuildAcpiTables(const AcpiConfig& config, uint32_t tablesAddress);
 
-// The definition block of the DSDT, without its header.
-std::vector<uint8_t> DsdtBody();
-
 } // namespace sim
