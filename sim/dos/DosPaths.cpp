@@ -41,14 +41,16 @@ std::vector<std::string> Split(const std::string& path) {
     return parts;
 }
 
-// The entry of `folder` named `name` in any case: the exact name first.
+// The entry of `folder` named `name` in any case: the exact name first, else
+// the first of the matching names in byte order.
 std::optional<std::filesystem::path> FindEntry(const std::filesystem::path& folder, const std::string& name) {
     std::error_code error;
     if (std::filesystem::exists(folder / name, error)) return folder / name;
+    std::optional<std::filesystem::path> found;
     for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        if (SameName(it->path().filename().string(), name)) return it->path();
+        if (SameName(it->path().filename().string(), name) && (!found || it->path() < *found)) found = it->path();
     }
-    return std::nullopt;
+    return found;
 }
 
 } // namespace

@@ -77,7 +77,7 @@ protected:
 TEST_F(PciTest, EveryWidthAndOffsetThroughBothMechanisms) {
     const uint8_t dword40[] = {0x11, 0x22, 0x33, 0x44};
     for (unsigned bytes : {1u, 2u, 4u}) {
-        for (unsigned offset = 0; offset + bytes <= 4; offset += bytes) {
+        for (unsigned offset = 0; offset + bytes <= 4; ++offset) {
             uint32_t expected = 0;
             for (unsigned i = 0; i < bytes; ++i) expected |= static_cast<uint32_t>(dword40[offset + i]) << (8 * i);
             uint16_t reg = static_cast<uint16_t>(0x40 + offset);

@@ -2,6 +2,8 @@
 // installed for the entry, and the access trace.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <sstream>
 
 #include "SimPc.h"
@@ -98,11 +100,28 @@ TEST(ClockTest, FixedSteppedAndLocalTime) {
     EXPECT_EQ(stepped.Now(), 105);
     sim::FixedClock fixed(1767225600);  // 2026-01-01 00:00:00 UTC
     EXPECT_EQ(fixed.Now(), 1767225600);
-    platform::CalendarTime t;
-    ASSERT_TRUE(fixed.LocalTime(fixed.Now(), t));
-    EXPECT_GE(t.year, 2025);
-    EXPECT_GE(t.month, 1);
-    EXPECT_LE(t.month, 12);
+
+    const char* before = std::getenv("TZ");
+    std::string saved = before != nullptr ? before : "";
+    struct Case {
+        const char* zone;
+        platform::CalendarTime expected;
+    } cases[] = {{"UTC0", {2026, 1, 1, 0, 0, 0}}, {"EST5", {2025, 12, 31, 19, 0, 0}}};
+    for (const Case& c : cases) {
+        setenv("TZ", c.zone, 1);
+        platform::CalendarTime t;
+        ASSERT_TRUE(fixed.LocalTime(fixed.Now(), t));
+        EXPECT_EQ(std::vector<int>({t.year, t.month, t.day, t.hour, t.minute, t.second}),
+                  std::vector<int>({c.expected.year, c.expected.month, c.expected.day, c.expected.hour,
+                                    c.expected.minute, c.expected.second}))
+            << c.zone;
+    }
+    if (before != nullptr) {
+        setenv("TZ", saved.c_str(), 1);
+    } else {
+        unsetenv("TZ");
+    }
+    tzset();
 }
 
 } // namespace
