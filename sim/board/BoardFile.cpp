@@ -21,6 +21,7 @@ constexpr uint32_t kRomBase = 0xE0000, kRomEnd = 0x100000, kHoleBase = 0xA0000;
 constexpr int64_t kMinRam = 2 << 20, kMaxRam = 0xC0000000;
 constexpr int64_t kMaxImageBytes = 16 << 20;
 constexpr int64_t kMaxNvramCapacity = 16 << 20;
+constexpr uint64_t kAcpiTablesRoom = 0x1000;   // more than the largest set of tables needs
 
 // What a board file's reading needs besides its tables.
 struct Reading {
@@ -113,7 +114,7 @@ std::vector<InfoBlockConfig> ReadInfoBlocks(TomlFields& root) {
     return blocks;
 }
 
-std::optional<AcpiConfig> ReadAcpi(TomlFields& root) {
+std::optional<AcpiConfig> ReadAcpi(TomlFields& root, const Reading& reading) {
     std::optional<TomlFields> fields = root.Table("acpi");
     if (!fields) return std::nullopt;
     AcpiConfig acpi;
@@ -124,7 +125,12 @@ std::optional<AcpiConfig> ReadAcpi(TomlFields& root) {
     uint32_t rsdpSize = acpi.rsdpRevision == 0 ? 20 : 36;
     acpi.rsdpAddress = static_cast<uint32_t>(fields->Integer("rsdp_address", kRomBase, kRomEnd - rsdpSize, acpi.rsdpAddress));
     if (acpi.rsdpAddress % 16 != 0) fields->Fail("rsdp_address", *fields->Node("rsdp_address"), "must be a multiple of 16");
-    if (std::optional<int64_t> tables = fields->Integer("tables_address", 0, kU32)) acpi.tablesAddress = static_cast<uint32_t>(*tables);
+    if (std::optional<int64_t> tables = fields->Integer("tables_address", 0, kU32)) {
+        if (!IsBackedMemory(static_cast<uint64_t>(*tables), kAcpiTablesRoom, reading.ramBytes)) {
+            fields->Fail("tables_address", *fields->Node("tables_address"), "the tables need 4 KiB of RAM or ROM there");
+        }
+        acpi.tablesAddress = static_cast<uint32_t>(*tables);
+    }
     acpi.facp = fields->Flag("facp", acpi.facp);
     acpi.ssdtCount = static_cast<uint8_t>(fields->Integer("ssdt_count", 0, 8, acpi.ssdtCount));
     acpi.oemId = fields->Text("oem_id", 6).value_or(acpi.oemId);
@@ -338,7 +344,7 @@ Board ReadBoard(const toml::table& table, const std::string& origin, const fs::p
     Reading reading{folder, board.ramBytes};
 
     board.firmware.blocks = ReadInfoBlocks(root);
-    board.firmware.acpi = ReadAcpi(root);
+    board.firmware.acpi = ReadAcpi(root, reading);
     board.firmware.smi = ReadSmi(root);
     board.firmware.nvram = ReadNvram(root, reading);
     board.firmware.memory = ReadMemoryImages(root, reading);

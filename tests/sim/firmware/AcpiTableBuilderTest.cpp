@@ -150,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, AcpiTables,
                                            Case{"no_facp", 0, 1, false, 0xB2}),
                          [](const auto& param) { return std::string(param.param.what); });
 
-TEST(AcpiTables, TablesDoNotOverlap) {
+TEST(AcpiTables, LargestSetFitsItsRoomWithoutOverlaps) {
     AcpiConfig config;
     config.rsdpRevision = 2;
     config.ssdtCount = 8;
@@ -161,6 +161,10 @@ TEST(AcpiTables, TablesDoNotOverlap) {
             const MemoryImage& b = layout.images[j];
             bool apart = a.address + a.bytes.size() <= b.address || b.address + b.bytes.size() <= a.address;
             EXPECT_TRUE(apart) << i << " and " << j;
+        }
+        // Board files reserve 4 KiB from the tables address.
+        if (layout.images[i].address != layout.rsdp) {
+            EXPECT_LE(layout.images[i].address + layout.images[i].bytes.size(), 0x100000u + 0x1000u);
         }
     }
 }

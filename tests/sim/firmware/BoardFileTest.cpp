@@ -163,6 +163,7 @@ TEST(BoardFile, FaultsAreRefusedWithOneClearMessage) {
         {"[firmware]\nmodel = \"X\"\nphase = \"\"\n", "firmware.phase: must be one character"},
         {"[firmware]\nmodel = \"X\"\nbad_checksum = 1\n", "firmware.bad_checksum: expected true or false, found an integer"},
         {"[acpi]\nrsdp_revision = 1\n", "acpi.rsdp_revision: must be 0 or 2"},
+        {"[acpi]\ntables_address = 0xA0000\n", "acpi.tables_address: the tables need 4 KiB of RAM or ROM there"},
         {"[acpi]\nrsdp_address = 0xF0008\n", "acpi.rsdp_address: must be a multiple of 16"},
         {"[smi]\nset_status = [0x87, 300]\n", "smi.set_status[1]: 0x12C is out of range (0 to 255)"},
         {"[smi]\nset_status = 0x87\n", "smi.set_status: expected an array of integers, found an integer"},
