@@ -44,7 +44,8 @@ uint32_t HardwareAccess::FindInPhys(uint32_t start, uint32_t length, Step step, 
 
 uint32_t HardwareAccess::FindInPhys(uint32_t start, uint32_t length, Step step, Occurrence occurrence,
                                     const char* text) {
-    const size_t textLength = text == nullptr ? 0 : std::strlen(text);
+    if (text == nullptr) return NotFound;
+    const size_t textLength = std::strlen(text);
     if (textLength > MaxPatternLength) return NotFound;
     return FindInPhys(start, length, step, occurrence, text, static_cast<uint16_t>(textLength));
 }
