@@ -188,6 +188,7 @@ bool AcpiTables::GetEntry(int16_t index, TableEntry& out) {
 }
 
 void AcpiTables::FindSsdts(const uint8_t* header) {
+    if (header == nullptr) return;
     std::memcpy(ReferenceHeader, header, kHeaderLength);
     uint64_t start = static_cast<uint64_t>(DsdtAddress) + le::Get32(ReferenceHeader + kLengthOffset);
     if (start >= 0x100000000ull) return;
@@ -197,8 +198,9 @@ void AcpiTables::FindSsdts(const uint8_t* header) {
     uint8_t block[kBlockLength];
     uint8_t found[kHeaderLength];
     for (uint32_t b = 0; b < kSsdtScanBlocks; ++b) {
-        uint32_t address = base + kBlockLength * b;
-        if (!FitsBelow4G(address, kBlockLength)) return;
+        uint64_t next = static_cast<uint64_t>(base) + static_cast<uint64_t>(kBlockLength) * b;
+        if (next + kBlockLength > 0x100000000ull) return;  // the scan stops at 4 GiB
+        uint32_t address = static_cast<uint32_t>(next);
         TheHardware->ReadPhysPage(address, block);
         for (uint32_t offset = 0; offset < kBlockLength; offset += kBoundary) {
             if (std::memcmp(block + offset, "SSDT", 4) != 0) continue;

@@ -268,6 +268,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, SleepPackageSearch,
                                          SleepCase{"DsdtOf64KiB", 100, 0x10000, false}),
                          [](const testing::TestParamInfo<SleepCase>& param) { return param.param.name; });
 
+TEST(AcpiTables, FindSsdtsStopsAt4GiB) {
+    FirmwareRig rig;
+    rig.Write(0xF0000, Rsdp(0, kRsdtAt));
+    rig.Write(kRsdtAt, Rsdt({kFacpAt}));
+    rig.Write(kFacpAt, Facp(kFacsAt, 0xFFFFF000 - 40));  // the scan starts at FFFFF000h
+    Bytes ssdt = Table("SSDT", Bytes(4, 0));
+    rig.Write(0x1000, ssdt);  // where a scan wrapping past 4 GiB would come to
+    AcpiTables* tables = Create<AcpiTables>();
+    int16_t before = tables->Tables->Count();
+    tables->FindSsdts(ssdt.data());
+    EXPECT_EQ(tables->Tables->Count(), before);
+    Destroy(tables);
+}
+
 TEST(AcpiTables, WithoutRsdpEverythingFails) {
     FirmwareRig rig;
     AcpiTables* tables = Create<AcpiTables>();
