@@ -1,5 +1,6 @@
 #include "firmware/AcpiTables.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <ostream>
@@ -119,9 +120,7 @@ void AcpiTables::WalkTables() {
         bool isRsdt = signature == String("RSDT");
         bool isFacp = signature == String("FACP");
         if (!isRsdt && !isFacp) continue;
-        bool seen = false;
-        for (uint32_t address : expanded) seen = seen || address == Current->Address;
-        if (seen) continue;
+        if (std::find(expanded.begin(), expanded.end(), Current->Address) != expanded.end()) continue;
         expanded.push_back(Current->Address);
 
         uint32_t length = UsableLength(Current->Address, Current->Length, isRsdt ? kHeaderLength : kFacpMinimum);

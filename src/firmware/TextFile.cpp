@@ -20,6 +20,7 @@ TextFile::~TextFile() { Close(); }
 void TextFile::Close() {
     delete file_;
     file_ = nullptr;
+    IsOpen = 0;
 }
 
 bool TextFile::Open(const char* name, const char* flags) {

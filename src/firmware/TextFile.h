@@ -68,6 +68,7 @@ public:
     // *position becomes the offset just after it.
     bool FindText(char* out, int32_t* position = nullptr);
 
+    // 1 while a file is open.
     uint8_t IsOpen = 0;
 
 private:
