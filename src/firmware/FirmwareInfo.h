@@ -37,8 +37,9 @@ public:
     // one that holds "$CN1368$"); false, block untouched, when the file has
     // no such line.
     static bool BuildFromText(FirmwareInfoBlock& block, const char* fileName);
-    // A field's number, with at most one of - + * / applied (in that order
-    // of precedence); the low 16 bits. A divisor of 0 gives 0.
+    // A field's number; the first of the operators - + * / that the text
+    // holds (looked for in that order) is applied once, to the numbers before
+    // and after its first occurrence. The low 16 bits; a divisor of 0 gives 0.
     static uint16_t EvaluateField(const String& text);
 
     uint8_t Found = 0;
