@@ -6,7 +6,9 @@
 //
 // Lengths come from the tables themselves and are checked before they size
 // a read: a table shorter than its header's fixed part, longer than
-// kMaxTableLength or running past 4 GiB is not read whole.
+// kMaxTableLength or running past 4 GiB is not read whole. An RSDT or FACP
+// is expanded once per address and the list holds at most kMaxEntries, so
+// tables that point at each other cannot make the walk endless.
 #include <cstdint>
 
 #include "text/String.h"
