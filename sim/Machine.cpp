@@ -48,14 +48,14 @@ void Machine::LoadGdt(const uint8_t image[6]) {
 }
 
 uint32_t Machine::FsRead(uint32_t offset, unsigned bytes) {
-    uint32_t linear = processor_.FsLinear(offset, bytes);
+    uint32_t linear = processor_.FsLinear(offset, bytes, false);
     uint32_t value = memory_.Read(linear, bytes);
     if (linear >= kOneMiB) trace_.Add(AccessRecord{AccessKind::MemoryRead, static_cast<uint8_t>(bytes * 8), linear, value, {}});
     return value;
 }
 
 void Machine::FsWrite(uint32_t offset, unsigned bytes, uint32_t value) {
-    uint32_t linear = processor_.FsLinear(offset, bytes);
+    uint32_t linear = processor_.FsLinear(offset, bytes, true);
     if (linear >= kOneMiB) trace_.Add(AccessRecord{AccessKind::MemoryWrite, static_cast<uint8_t>(bytes * 8), linear, value, {}});
     memory_.Write(linear, bytes, value);
 }

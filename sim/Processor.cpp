@@ -69,16 +69,23 @@ void Processor::LoadFs(uint16_t selector) {
     fs_.selector = selector;
     fs_.base = d[2] | (d[3] << 8) | (d[4] << 16) | (static_cast<uint32_t>(d[7]) << 24);
     fs_.limit = limit;
+    fs_.writable = !code && (access & 0x02u) != 0;
+    fs_.expandDown = !code && (access & 0x04u) != 0;
+    fs_.big = (d[6] & 0x40u) != 0;
     fsUsable_ = true;
 }
 
-uint32_t Processor::FsLinear(uint32_t offset, unsigned bytes) const {
+uint32_t Processor::FsLinear(uint32_t offset, unsigned bytes, bool write) const {
     if (!fsUsable_) RaiseFault("general-protection fault: access through FS holding the null selector");
     uint64_t last = static_cast<uint64_t>(offset) + bytes - 1;
-    if (last > fs_.limit) {
+    bool inside = fs_.expandDown ? offset > fs_.limit && last <= (fs_.big ? 0xFFFFFFFFull : 0xFFFFull)
+                                 : last <= fs_.limit;
+    if (!inside) {
         RaiseFault("general-protection fault: FS:" + Hex(offset, 8) + " (" + std::to_string(bytes * 8) +
-                   "-bit access) passes the FS limit " + Hex(fs_.limit, 8) + "; FS was not given a flat limit");
+                   "-bit access) lies outside the FS segment (limit " + Hex(fs_.limit, 8) +
+                   (fs_.expandDown ? ", expand-down" : "") + "); FS was not given a flat limit");
     }
+    if (write && !fs_.writable) RaiseFault("general-protection fault: write to FS:" + Hex(offset, 8) + ", a read-only segment");
     return fs_.base + offset;
 }
 

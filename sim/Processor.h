@@ -13,10 +13,15 @@
 
 namespace sim {
 
+// The segment register with its cached descriptor part, which real-mode
+// loads leave alone apart from the base.
 struct SegmentState {
     uint16_t selector = 0;
     uint32_t base = 0;
     uint32_t limit = 0xFFFF;  // real-mode limit at power-on
+    bool writable = true;
+    bool expandDown = false;
+    bool big = false;         // B bit: an expand-down segment ends at FFFFFFFFh, else at FFFFh
 };
 
 class Processor {
@@ -48,8 +53,8 @@ public:
     void LoadFs(uint16_t selector);
     const SegmentState& Fs() const { return fs_; }
     // The linear address of an access of `bytes` at FS:offset; faults when
-    // the access passes the limit.
-    uint32_t FsLinear(uint32_t offset, unsigned bytes) const;
+    // the access lies outside the segment or writes a read-only one.
+    uint32_t FsLinear(uint32_t offset, unsigned bytes, bool write) const;
 
     uint64_t ReadMsr(uint32_t index) const;
     void WriteMsr(uint32_t index, uint64_t value);

@@ -37,7 +37,7 @@ void FlatSetUp(SimPc& sim, const uint8_t (&table)[24], uint16_t selector = 0x10)
 TEST(FlatSetupTest, AccessAbove64KFaultsBeforeTheSetUp) {
     SimPc sim;
     EXPECT_EQ(FaultOf([&] { sim.machine().ReadFs8(0xFFFF); }), "");
-    EXPECT_NE(FaultOf([&] { sim.machine().ReadFs16(0xFFFF); }).find("FS limit"), std::string::npos);
+    EXPECT_NE(FaultOf([&] { sim.machine().ReadFs16(0xFFFF); }).find("outside the FS segment"), std::string::npos);
     EXPECT_NE(FaultOf([&] { sim.machine().WriteFs32(0x100000, 1); }), "");
 }
 
@@ -81,9 +81,11 @@ TEST(FlatSetupTest, TheLimitComesFromTheDescriptorBytes) {
 }
 
 TEST(FlatSetupTest, MistakesInTheSetUpFault) {
-    uint8_t notPresent[24];
-    std::memcpy(notPresent, kFlatTable, 24);
+    uint8_t notPresent[24], readOnly[24], expandDown[24];
+    for (uint8_t* t : {notPresent, readOnly, expandDown}) std::memcpy(t, kFlatTable, 24);
     notPresent[16 + 5] = 0x12;
+    readOnly[16 + 5] = 0x90;
+    expandDown[16 + 5] = 0x96;
     struct Case {
         const char* what;
         std::function<void(SimPc&)> action;
@@ -91,6 +93,10 @@ TEST(FlatSetupTest, MistakesInTheSetUpFault) {
     } cases[] = {
         {"selector beyond the table", [](SimPc& s) { FlatSetUp(s, kFlatTable, 0x18); }, "beyond the descriptor table"},
         {"descriptor not present", [&](SimPc& s) { FlatSetUp(s, notPresent); }, "not-present"},
+        {"read-only data segment", [&](SimPc& s) { FlatSetUp(s, readOnly); s.machine().WriteFs8(0x100000, 1); },
+         "read-only"},
+        {"expand-down data segment", [&](SimPc& s) { FlatSetUp(s, expandDown); s.machine().ReadFs8(0x100000); },
+         "expand-down"},
         {"protected mode with interrupts on", [](SimPc& s) { s.machine().WriteCr0(s.machine().ReadCr0() | 1); },
          "interrupt"},
         {"access through the null selector", [](SimPc& s) {

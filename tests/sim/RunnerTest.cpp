@@ -27,7 +27,7 @@ TEST(RunnerTest, HowRunsEnd) {
         {"unimplemented MSR", [](int, char**) -> int { return static_cast<int>(Now().machine->ReadMsr(0x1B)); },
          sim::EndKind::Fault, 0, "RDMSR of unimplemented register 0000001Bh"},
         {"FS limit", [](int, char**) -> int { return Now().machine->ReadFs8(0x10000); }, sim::EndKind::Fault, 0,
-         "FS limit"},
+         "outside the FS segment"},
     };
     for (const Case& c : cases) {
         SimPc sim;
