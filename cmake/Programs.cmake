@@ -1,15 +1,21 @@
 # The tool's program image and the host program.
 
+# One run of the tool on a simulated PC, shared by both programs.
+file(GLOB toolrun_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tools/common/*.cpp)
+add_library(tolvex_toolrun STATIC ${toolrun_sources})
+target_include_directories(tolvex_toolrun PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/tools)
+target_link_libraries(tolvex_toolrun PUBLIC tolvex_app tolvex_sim)
+
 # tolvex: the tool itself, run directly on the built-in demo board. Its first
 # "$OFFSET$" must be the tool's own Place_Offset record, so nothing that holds
 # another copy of those bytes is linked in.
 file(GLOB tolvex_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tools/tolvex/*.cpp)
 if(tolvex_sources)
   add_executable(tolvex ${tolvex_sources})
-  target_link_libraries(tolvex PRIVATE tolvex_app tolvex_sim)
+  target_link_libraries(tolvex PRIVATE tolvex_toolrun)
 endif()
 
 # tolvex-pc: runs the tool on a board, makes test images, packs the tool.
 file(GLOB tolvex_pc_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tools/tolvex-pc/*.cpp)
 add_executable(tolvex-pc ${tolvex_pc_sources})
-target_link_libraries(tolvex-pc PRIVATE tolvex_app tolvex_sim CLI11::CLI11 nlohmann_json::nlohmann_json)
+target_link_libraries(tolvex-pc PRIVATE tolvex_toolrun CLI11::CLI11 nlohmann_json::nlohmann_json)

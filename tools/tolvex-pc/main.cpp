@@ -11,6 +11,7 @@
 #include "MakeImageCommand.h"
 #include "NvramCommand.h"
 #include "PackCommand.h"
+#include "RunCommand.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
     CLI::App app{"Runs the Tolvex tool on a simulated PC and prepares its files.", "tolvex-pc"};
     app.require_subcommand(1);
     std::vector<std::unique_ptr<tolvexpc::Command>> commands;
+    commands.push_back(std::make_unique<tolvexpc::RunCommand>());
     commands.push_back(std::make_unique<tolvexpc::MakeImageCommand>());
     commands.push_back(std::make_unique<tolvexpc::PackCommand>());
     commands.push_back(std::make_unique<tolvexpc::NvramCommand>());

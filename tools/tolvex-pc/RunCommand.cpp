@@ -1,0 +1,114 @@
+#include "RunCommand.h"
+
+#include <CLI/CLI.hpp>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+#include "CommandError.h"
+#include "HostFiles.h"
+#include "RunReport.h"
+#include "sim/board/BoardFile.h"
+
+namespace tolvexpc {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int FaultStatus = 3;
+
+sim::Board LoadBoard(const std::string& file) {
+    if (file.empty()) return sim::DemoBoard();
+    std::string error;
+    std::optional<sim::Board> board = sim::LoadBoardFile(file, error);
+    if (!board) throw CommandError(error);
+    return *board;
+}
+
+// X=DIR: the drive letter (upper case) and the folder's absolute path.
+std::pair<char, std::string> ParseDrive(const std::string& text) {
+    if (text.size() < 3 || !std::isalpha(static_cast<unsigned char>(text[0])) || text[1] != '=') {
+        throw CommandError("--drive \"" + text + "\" is not X=DIR");
+    }
+    fs::path folder = text.substr(2);
+    if (!fs::is_directory(folder)) throw CommandError("--drive " + text + ": no such folder");
+    return {static_cast<char>(std::toupper(static_cast<unsigned char>(text[0]))), fs::absolute(folder).string()};
+}
+
+// The program's DOS path with its drive: a path without one lies on C:.
+std::string ProgramDosPath(const std::string& text, const std::map<char, std::string>& drives) {
+    std::string path = text;
+    for (char& c : path) {
+        if (c == '/') c = '\\';
+    }
+    bool hasDrive = path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]));
+    if (!hasDrive) path = (path.rfind('\\', 0) == 0 ? "C:" : "C:\\") + path;
+    path[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
+    if (drives.count(path[0]) == 0) {
+        throw CommandError(std::string("PROGRAM ") + text + " is not on a mapped drive (" + path[0] + ":)");
+    }
+    return path;
+}
+
+void WriteTextFile(const std::string& path, const std::string& text) {
+    WriteHostFile(path, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+} // namespace
+
+CLI::App* RunCommand::Declare(CLI::App& app) {
+    CLI::App* sub = app.add_subcommand("run", "Run the tool on a simulated PC");
+    sub->footer(
+        "PROGRAM is the DOS path of the program file (argument 0), e.g. C:\\TOOLS\\TOLVEX.EXE; SWITCHes are the "
+        "tool's, e.g. /NR /ROM:NEW.ROM.\nExit status: the tool's; 0 after the warm restart; 2 when tolvex-pc "
+        "refuses; 3 when the simulated machine stopped on a fault.");
+    sub->add_option("--board", board_, "board file (default: the built-in demo board)");
+    sub->add_option("--drive", drives_, "map drive X: to host folder DIR (X=DIR; C: defaults to the current folder)");
+    sub->add_option("--nvram", nvram_, "NVRAM folder, read before and written after the run (default: in memory)");
+    sub->add_option("--report", report_, "write how the run ended as JSON to FILE");
+    sub->add_option("--trace", trace_, "write every port, memory and SMI access to FILE");
+    sub->add_option("program", program_, "the program's DOS path")->required();
+    sub->add_option("switches", switches_, "the tool's switches");
+    sub->positionals_at_end(true);
+    return sub;
+}
+
+int RunCommand::Execute() {
+    toolrun::RunSetup setup;
+    setup.board = LoadBoard(board_);
+    setup.drives['C'] = fs::current_path().string();
+    for (const std::string& text : drives_) {
+        auto [letter, folder] = ParseDrive(text);
+        setup.drives[letter] = folder;
+    }
+    setup.programPath = ProgramDosPath(program_, setup.drives);
+    setup.switches = switches_;
+    if (!nvram_.empty()) {
+        if (fs::exists(nvram_) && !fs::is_directory(nvram_)) throw CommandError("--nvram " + nvram_ + " is not a folder");
+        setup.nvramFolder = fs::path(nvram_);
+    }
+    setup.trace = !trace_.empty();
+
+    toolrun::RunResult result;
+    try {
+        result = toolrun::RunTool(setup);
+    } catch (const toolrun::SetupError& error) {
+        throw CommandError(error.what());
+    }
+    std::cout.flush();
+    if (!report_.empty()) WriteTextFile(report_, RunReportJson(result));
+    if (!trace_.empty()) {
+        std::ofstream trace(trace_, std::ios::trunc);
+        for (const sim::AccessRecord& record : result.trace) sim::WriteRecord(trace, record);
+        if (!trace) throw CommandError("cannot write " + trace_);
+    }
+    if (result.outcome.ended == sim::EndKind::Fault) {
+        std::cerr << "tolvex-pc: the machine stopped: " << result.outcome.text << '\n';
+        return FaultStatus;
+    }
+    return toolrun::HostStatus(result.outcome);
+}
+
+} // namespace tolvexpc

@@ -1,0 +1,25 @@
+#pragma once
+// tolvex-pc run: runs the tool on a board with drives mapped to host folders.
+#include <string>
+#include <vector>
+
+#include "Command.h"
+
+namespace tolvexpc {
+
+class RunCommand : public Command {
+public:
+    CLI::App* Declare(CLI::App& app) override;
+    int Execute() override;
+
+private:
+    std::string board_;
+    std::vector<std::string> drives_;
+    std::string nvram_;
+    std::string report_;
+    std::string trace_;
+    std::string program_;
+    std::vector<std::string> switches_;
+};
+
+} // namespace tolvexpc

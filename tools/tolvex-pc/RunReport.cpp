@@ -1,0 +1,42 @@
+#include "RunReport.h"
+
+#include <nlohmann/json.hpp>
+
+#include "sim/firmware/Guid.h"
+#include "sim/firmware/Ucs2Text.h"
+
+namespace tolvexpc {
+
+namespace {
+
+const char* EndedText(sim::EndKind kind) {
+    switch (kind) {
+    case sim::EndKind::Exit: return "exit";
+    case sim::EndKind::Restart: return "restart";
+    case sim::EndKind::Fault: return "fault";
+    }
+    return "fault";
+}
+
+} // namespace
+
+std::string RunReportJson(const toolrun::RunResult& result) {
+    const sim::Outcome& outcome = result.outcome;
+    nlohmann::ordered_json report;
+    report["ended"] = EndedText(outcome.ended);
+    report["status"] = outcome.ended == sim::EndKind::Exit ? nlohmann::ordered_json(outcome.status) : nullptr;
+    report["warm_boot_flag"] = result.warmBootFlag;
+    report["paused"] = outcome.pauses > 0;
+    report["variables_set"] = nlohmann::ordered_json::array();
+    for (const sim::SetRecord& set : result.variablesSet) {
+        report["variables_set"].push_back({{"name", sim::Utf8FromUcs2(set.name)},
+                                           {"guid", sim::GuidText(set.guid)},
+                                           {"attributes", set.attributes},
+                                           {"size", set.size}});
+    }
+    report["fault"] = outcome.ended == sim::EndKind::Fault ? nlohmann::ordered_json(outcome.text) : nullptr;
+    report["files_left_open"] = outcome.filesLeftOpen;
+    return report.dump(2) + "\n";
+}
+
+} // namespace tolvexpc
