@@ -21,6 +21,7 @@ Processor::Processor(const Board& board, PhysicalMemory& memory) : memory_(memor
 }
 
 void Processor::WriteCr0(uint32_t value) {
+    if ((value & 0x80000000u) != 0) RaiseFault("page fault: CR0.PG set without page tables");
     if ((value & kCr0Pe) != 0 && interrupts_) {
         RaiseFault("interrupt in protected mode without an interrupt table: CR0.PE set with interrupts enabled");
     }

@@ -34,6 +34,7 @@ public:
     bool ProtectedMode() const { return (cr0_ & kCr0Pe) != 0; }
     // Entering protected mode with interrupts enabled (or enabling them
     // there) faults: the real-mode interrupt table is no protected-mode one.
+    // Setting PG faults as well: there are no page tables.
     void WriteCr0(uint32_t value);
     bool InterruptFlag() const { return interrupts_; }
     void SetInterruptFlag(bool enabled);

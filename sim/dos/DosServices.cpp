@@ -11,10 +11,8 @@ namespace sim {
 DosServices::DosServices(const DosConfig& config, const HostConsole& console)
     : paths_(config), programPath_(config.programPath), console_(console) {}
 
-DosServices::~DosServices() { CloseAll(); }
-
 void DosServices::CloseAll() {
-    while (!open_.empty()) delete *open_.begin();
+    while (!open_->empty()) delete *open_->begin();
 }
 
 platform::File* DosServices::Open(const char* path, const char* mode) {
@@ -29,8 +27,11 @@ platform::File* DosServices::Open(const char* path, const char* mode) {
     hostMode += 'b';
     std::FILE* file = std::fopen(host->c_str(), hostMode.c_str());
     if (file == nullptr) return nullptr;
-    auto* opened = new HostFile(file, parsed.text, [this](HostFile* closed) { open_.erase(closed); });
-    open_.insert(opened);
+    std::weak_ptr<std::set<HostFile*>> registry = open_;
+    auto* opened = new HostFile(file, parsed.text, [registry](HostFile* closed) {
+        if (auto files = registry.lock()) files->erase(closed);
+    });
+    open_->insert(opened);
     return opened;
 }
 

@@ -4,6 +4,7 @@
 // device information, "pause" answered from the host's standard input, and
 // process exit (ends the run).
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -18,7 +19,6 @@ class HostFile;
 class DosServices : public platform::Dos {
 public:
     DosServices(const DosConfig& config, const HostConsole& console);
-    ~DosServices() override;
 
     const char* ProgramPath() override { return programPath_.c_str(); }
     platform::File* Open(const char* path, const char* mode) override;
@@ -34,9 +34,10 @@ public:
 
     const DosPaths& Paths() const { return paths_; }
     int PauseCount() const { return pauses_; }
-    size_t OpenFiles() const { return open_.size(); }
+    size_t OpenFiles() const { return open_->size(); }
     // Closes (and flushes) every file the program left open, as DOS does at
-    // process end.
+    // process end; the program's pointers to them are then dangling. A file
+    // may outlive the DosServices that opened it.
     void CloseAll();
 
 private:
@@ -44,7 +45,7 @@ private:
     std::string programPath_;
     HostConsole console_;
     int pauses_ = 0;
-    std::set<HostFile*> open_;
+    std::shared_ptr<std::set<HostFile*>> open_ = std::make_shared<std::set<HostFile*>>();
 };
 
 } // namespace sim

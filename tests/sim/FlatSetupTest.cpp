@@ -97,6 +97,7 @@ TEST(FlatSetupTest, MistakesInTheSetUpFault) {
          "read-only"},
         {"expand-down data segment", [&](SimPc& s) { FlatSetUp(s, expandDown); s.machine().ReadFs8(0x100000); },
          "expand-down"},
+        {"paging", [](SimPc& s) { s.machine().SetInterruptFlag(false); s.machine().WriteCr0(0x80000011); }, "CR0.PG"},
         {"protected mode with interrupts on", [](SimPc& s) { s.machine().WriteCr0(s.machine().ReadCr0() | 1); },
          "interrupt"},
         {"access through the null selector", [](SimPc& s) {
