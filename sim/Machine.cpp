@@ -4,17 +4,20 @@ namespace sim {
 
 namespace {
 constexpr uint32_t kOneMiB = 0x100000;
+
+uint32_t Mask(unsigned bytes) { return bytes >= 4 ? 0xFFFFFFFFu : (1u << (8 * bytes)) - 1; }
 }
 
 uint32_t Machine::PortIn(uint16_t port, unsigned bytes) {
     time_.Advance(Timebase::kPortAccessMicroseconds);
-    uint32_t value = ports_.In(port, bytes);
+    uint32_t value = ports_.In(port, bytes) & Mask(bytes);
     trace_.Add(AccessRecord{AccessKind::PortIn, static_cast<uint8_t>(bytes * 8), port, value, {}});
     return value;
 }
 
 void Machine::PortOut(uint16_t port, unsigned bytes, uint32_t value) {
     time_.Advance(Timebase::kPortAccessMicroseconds);
+    value &= Mask(bytes);
     trace_.Add(AccessRecord{AccessKind::PortOut, static_cast<uint8_t>(bytes * 8), port, value, {}});
     ports_.Out(port, bytes, value);
 }

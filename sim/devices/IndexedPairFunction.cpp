@@ -23,7 +23,8 @@ uint32_t IndexedPairFunction::Read(uint16_t reg, unsigned bytes) {
         }
     }
     if (done_) value |= kDone;
-    return value >> (8 * (reg - reg_));
+    value >>= 8 * (reg - reg_);
+    return bytes >= 4 ? value : value & ((1u << (8 * bytes)) - 1);
 }
 
 void IndexedPairFunction::Write(uint16_t reg, unsigned bytes, uint32_t value) {
