@@ -18,6 +18,8 @@
 // Ports: 61h refresh toggle, 70h-71h CMOS (and 72h-73h or 74h-75h), 92h A20
 // and fast reset, 3DAh colour adapter status (when the board has one),
 // CF8h/CFCh-CFFh PCI. Other ports read all ones.
+// Each port access lets one microsecond of machine time pass (Timebase.h);
+// tests step Time() to reach a moment of the clock's update cycle.
 // At power-on A20 is closed, FS has base 0 and limit FFFFh, interrupts are
 // enabled and CR0.PE is clear.
 //
