@@ -65,7 +65,8 @@ CLI::App* RunCommand::Declare(CLI::App& app) {
         "tool's, e.g. /NR /ROM:NEW.ROM.\nExit status: the tool's; 0 after the warm restart; 2 when tolvex-pc "
         "refuses; 3 when the simulated machine stopped on a fault.");
     sub->add_option("--board", board_, "board file (default: the built-in demo board)");
-    sub->add_option("--drive", drives_, "map drive X: to host folder DIR (X=DIR; C: defaults to the current folder)");
+    sub->add_option("--drive", drives_, "map drive X: to host folder DIR (X=DIR; C: defaults to the current folder)")
+        ->allow_extra_args(false);
     sub->add_option("--nvram", nvram_, "NVRAM folder, read before and written after the run (default: in memory)");
     sub->add_option("--report", report_, "write how the run ended as JSON to FILE");
     sub->add_option("--trace", trace_, "write every port, memory and SMI access to FILE");
