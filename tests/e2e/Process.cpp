@@ -1,6 +1,7 @@
 #include "e2e/Process.h"
 
 #include <fcntl.h>
+#include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -53,6 +54,31 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string
     std::remove(inPath.c_str());
     std::remove(outPath.c_str());
     std::remove(errPath.c_str());
+    return result;
+}
+
+ProcessResult RunInTerminal(const std::vector<std::string>& argv, const std::string& workDir) {
+    ProcessResult result;
+    int terminal = -1;
+    pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (child == 0) {
+        if (chdir(workDir.c_str()) != 0) _exit(127);
+        std::vector<char*> args;
+        for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+        args.push_back(nullptr);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    if (child < 0) return result;
+    char buffer[4096];
+    for (;;) {
+        ssize_t got = read(terminal, buffer, sizeof buffer);
+        if (got <= 0) break;   // EIO once the child has closed the terminal
+        result.out.append(buffer, static_cast<size_t>(got));
+    }
+    close(terminal);
+    int wstatus = 0;
+    if (waitpid(child, &wstatus, 0) == child && WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
     return result;
 }
 

@@ -16,4 +16,9 @@ struct ProcessResult {
 ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& workDir,
                          const std::string& input = "");
 
+// The same with standard input, output and error on a new pseudo-terminal;
+// out holds everything the terminal showed (line feeds as the terminal
+// turns them into carriage return and line feed).
+ProcessResult RunInTerminal(const std::vector<std::string>& argv, const std::string& workDir);
+
 } // namespace e2e
