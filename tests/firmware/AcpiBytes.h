@@ -1,5 +1,6 @@
 #pragma once
 // Hand-made ACPI structures for the table tests.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -31,9 +32,9 @@ inline Bytes Rsdp(uint8_t revision, uint32_t rsdt, bool good = true, uint32_t le
 // A table: the 36-byte header (length field = the real size unless given,
 // creator "TEST" revision 1), then the body.
 inline Bytes Table(const std::string& signature, const Bytes& body, int64_t lengthField = -1) {
-    Bytes bytes(36, 0);
+    Bytes bytes(36 + body.size(), 0);
     std::memcpy(bytes.data(), signature.data(), 4);
-    bytes.insert(bytes.end(), body.begin(), body.end());
+    std::copy(body.begin(), body.end(), bytes.begin() + 36);
     Put32(bytes, 4, lengthField < 0 ? static_cast<uint32_t>(bytes.size()) : static_cast<uint32_t>(lengthField));
     std::memcpy(bytes.data() + 28, "TEST", 4);
     Put32(bytes, 32, 1);
