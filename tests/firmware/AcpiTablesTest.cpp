@@ -147,6 +147,9 @@ struct HandMadeCase {
     std::vector<Entry> entries;
 };
 
+// Test names show the case, not the bytes of the case object.
+void PrintTo(const HandMadeCase& c, std::ostream* os) { *os << c.name; }
+
 std::string HandMadeName(const testing::TestParamInfo<HandMadeCase>& info) { return info.param.name; }
 
 class AcpiOnHandMadeTables : public testing::TestWithParam<HandMadeCase> {};
@@ -233,6 +236,9 @@ struct SleepCase {
     uint32_t dsdtLength;
     bool found;
 };
+
+// Test names show the case, not the bytes of the case object.
+void PrintTo(const SleepCase& c, std::ostream* os) { *os << c.name; }
 
 class SleepPackageSearch : public testing::TestWithParam<SleepCase> {};
 

@@ -64,6 +64,9 @@ struct LineCase {
     std::function<bool(const FirmwareInfoBlock&)> holds;
 };
 
+// Test names show the case, not the bytes of the case object.
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
+
 class FieldLines : public testing::TestWithParam<LineCase> {};
 
 TEST_P(FieldLines, ReadByTheFieldsRule) {

@@ -27,6 +27,9 @@ struct SearchCase {
     const char* model;  // ModelText of the block found
 };
 
+// Test names show the case, not the bytes of the case object.
+void PrintTo(const SearchCase& c, std::ostream* os) { *os << c.name; }
+
 class BlockSearch : public testing::TestWithParam<SearchCase> {};
 
 TEST_P(BlockSearch, TakesTheFirstBlockWithAValidSum) {
@@ -164,6 +167,9 @@ struct MakerCase {
     uint16_t subsystemVendor;
     bool expected;
 };
+
+// Test names show the case, not the bytes of the case object.
+void PrintTo(const MakerCase& c, std::ostream* os) { *os << c.name; }
 
 class MakerBoard : public testing::TestWithParam<MakerCase> {};
 

@@ -25,6 +25,9 @@ struct LinesCase {
     std::string content;
 };
 
+// Test names show the case, not the bytes of the case object.
+void PrintTo(const LinesCase& c, std::ostream* os) { *os << c.name; }
+
 class Lines : public testing::TestWithParam<LinesCase> {};
 
 TEST_P(Lines, NumberedFromOne) {

@@ -99,6 +99,9 @@ struct AnswerCase {
     size_t portWrites;
 };
 
+// Test names show the case, not the bytes of the case object.
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
+
 class SetAnswers : public testing::TestWithParam<AnswerCase> {};
 
 TEST_P(SetAnswers, RepeatsOnceOn87h) {
@@ -177,6 +180,9 @@ struct NoCallCase {
     bool facp;
     bool exhaustLowMemory;
 };
+
+// Test names show the case, not the bytes of the case object.
+void PrintTo(const NoCallCase& c, std::ostream* os) { *os << c.name; }
 
 class CallsThatCannotBeMade : public testing::TestWithParam<NoCallCase> {};
 

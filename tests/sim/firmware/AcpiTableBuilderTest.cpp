@@ -102,6 +102,9 @@ struct Case {
     uint16_t port;
 };
 
+// Test names show the case, not the bytes of the case object.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
+
 class AcpiTables : public ::testing::TestWithParam<Case> {};
 
 TEST_P(AcpiTables, ReadBackByAnIndependentParser) {

@@ -100,6 +100,9 @@ struct Case {
     std::optional<std::vector<uint8_t>> stored;            // the store's "Stored" afterwards (empty: gone)
 };
 
+// Test names show the case, not the bytes of the case object.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
+
 std::vector<uint8_t> Bytes(std::initializer_list<uint8_t> b) { return b; }
 
 const Case kCases[] = {
