@@ -41,8 +41,6 @@ size_t CountLines(const std::string& text, const std::string& start) {
     return count;
 }
 
-uint32_t OwnImageOffset() { return static_cast<uint32_t>(ReadFile(TolvexProgramPath()).size() + 25); }
-
 TEST_F(ToolRunTest, UsageWinsOverEveryOtherSwitchAndTouchesNoHardware) {
     ProcessResult run = Run({"/NR", "/S", "/ROM:NEW.ROM", "/?", "/X"});
     EXPECT_EQ(run.status, 1);

@@ -12,10 +12,13 @@ namespace {
 
 // The tool's own Place_Offset record, as the built program holds it.
 Bytes OwnRecord() {
-    Bytes program = ReadFile(TolvexProgramPath());
-    std::vector<size_t> found = FindAll(program, "$OFFSET$");
-    if (found.empty()) return {};
-    return Bytes(program.begin() + found[0], program.begin() + found[0] + 24);
+    static const Bytes record = [] {
+        Bytes program = ReadFile(TolvexProgramPath());
+        std::vector<size_t> found = FindAll(program, "$OFFSET$");
+        if (found.empty()) return Bytes(24, 0);
+        return Bytes(program.begin() + found[0], program.begin() + found[0] + 24);
+    }();
+    return record;
 }
 
 // A named image of N bytes staged: the own record pointing at 24, the
@@ -92,7 +95,7 @@ TEST_F(ToolRunTest, ProgramAtTheDriveRootStagesThere) {
     EXPECT_EQ(ws.Read("c/DOSROM"), package);
     // 23 bytes: RequestSize 17h, the image offset of the own record.
     Bytes request = FlashRequestData();
-    EXPECT_EQ(request, FlashRequest(0, static_cast<uint32_t>(ReadFile(TolvexProgramPath()).size() + 25), "\\DOSROM"));
+    EXPECT_EQ(request, FlashRequest(0, OwnImageOffset(), "\\DOSROM"));
     EXPECT_EQ(request.size(), 23u);
 }
 

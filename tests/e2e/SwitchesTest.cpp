@@ -32,7 +32,7 @@ TEST_F(ToolRunTest, SwitchTable) {
         {{"/SILENT", "/NRX", "/ROMNEW.ROM", "/CX", "FILE"}, 0x0000, true, true, false, true},
         {seventeen, 0x0000, true, true, false, true},   // only the first 16 arguments count
     };
-    const uint32_t imageOffset = static_cast<uint32_t>(ReadFile(TolvexProgramPath()).size() + 25);
+    const uint32_t imageOffset = OwnImageOffset();
     for (const SwitchCase& c : cases) {
         std::string label;
         for (const std::string& s : c.switches) label += s + " ";

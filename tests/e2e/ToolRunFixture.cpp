@@ -68,6 +68,8 @@ std::string ToolRunTest::Trace() const {
     return std::string(text.begin(), text.end());
 }
 
+uint32_t OwnImageOffset() { return static_cast<uint32_t>(std::filesystem::file_size(TolvexProgramPath()) + 25); }
+
 Bytes FlashRequest(uint16_t flags, uint32_t imageOffset, const std::string& path) {
     size_t length = 9 + 2 * path.size();
     Bytes data{2,

@@ -54,6 +54,9 @@ protected:
     Bytes package;   // C:\TOOLS\TOLVEX.EXE as packed
 };
 
+// Where a packed copy of the built tool carries its image: its length + 25.
+uint32_t OwnImageOffset();
+
 // The flash request data: the 9-byte header and the path in UCS-2.
 Bytes FlashRequest(uint16_t flags, uint32_t imageOffset, const std::string& path);
 Bytes TextBytes(const std::string& text);

@@ -35,7 +35,8 @@ RunResult RunTool(const RunSetup& setup) {
     result.warmBootFlag = pc.Bios().Peek16(sim::BiosServices::kWarmBoot);
     result.variablesSet = firmware.Sets();
     result.trace = pc.Trace().records;
-    if (setup.nvramFolder && result.outcome.ended != sim::EndKind::Fault) {
+    // The store is non-volatile: what the firmware set stays, however the run ended.
+    if (setup.nvramFolder) {
         if (auto error = store.SaveFolder(*setup.nvramFolder)) throw SetupError(*error);
     }
     return result;

@@ -3,17 +3,18 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
 #include "CommandError.h"
 
 namespace tolvexpc {
 
 std::vector<uint8_t> ReadHostFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) throw CommandError("cannot read " + path + ": " + std::strerror(errno));
-    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) throw CommandError("cannot read " + path);
+    std::streamoff size = in.tellg();
+    if (size < 0 || !in.seekg(0)) throw CommandError("cannot read " + path);
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) throw CommandError("cannot read " + path);
     return bytes;
 }
 
