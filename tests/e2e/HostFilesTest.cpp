@@ -1,6 +1,7 @@
 // make-image and pack, and tolvex-pc's own refusals.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <numeric>
 
 #include "e2e/Workspace.h"
@@ -104,6 +105,31 @@ TEST(Pack, LaysOutProgramLeadingAreaImageAndTrailer) {
     EXPECT_EQ(trailer[31], Sum8(trailer, 0, 31));
 }
 
+TEST(Inspect, ShowsRecordTrailerAndValidBlocks) {
+    Workspace ws;
+    PackFixture f = MakePackFixture();
+    ws.Write("prog.exe", f.program);
+    ASSERT_EQ(ws.TolvexPc({"make-image", "--model", "M1", "--version", "2.07", "--revision", "B", "--date",
+                           "2019-09-04", "--tag", "T", "--min", "1.5", "--size", "4096", "--at", "100", "-o", "img.rom"})
+                  .status,
+              0);
+    ASSERT_EQ(ws.TolvexPc({"pack", "--program", "prog.exe", "--image", "img.rom", "-o", "out.exe"}).status, 0);
+    ProcessResult run = ws.TolvexPc({"inspect", "out.exe"});
+    EXPECT_EQ(run.status, 0);
+    size_t image = f.program.size() + 25;
+    size_t size = image + 4096 + 32;
+    char sum[3];
+    std::snprintf(sum, sizeof sum, "%02X", ws.Read("out.exe").back());
+    EXPECT_EQ(run.out, "out.exe: " + std::to_string(size) + " bytes\n" +
+                           "Place_Offset record at " + std::to_string(f.record) + ": ImageOffset " +
+                           std::to_string(image) + ", Label \"TolvexPkg\"\n" +
+                           "PackageTrailer at " + std::to_string(size - 32) +
+                           ": TrailerFormat 1, TrailerSize 32, ImageOffset " + std::to_string(image) +
+                           ", TrailerSum 0x" + sum + " (good)\n" +
+                           "\"$CN1368$\" block at " + std::to_string(image + 100) +
+                           ": model \"M1\", version P2.07B, date 2019/09/04, tag \"T\", minimum 1.05\n");
+}
+
 TEST(Pack, RefusesAProgramWithoutARecord) {
     Workspace ws;
     ws.Write("plain.exe", Bytes(200, '$'));
@@ -150,7 +176,7 @@ TEST(TolvexPc, OwnRefusalsAreOneLineOnStandardErrorWithStatus2) {
 
 TEST(TolvexPc, HelpOnEverySubcommand) {
     Workspace ws;
-    for (std::string sub : {"run", "make-image", "pack", "nvram"}) {
+    for (std::string sub : {"run", "make-image", "pack", "nvram", "inspect"}) {
         ProcessResult run = ws.TolvexPc({sub, "--help"});
         EXPECT_EQ(run.status, 0) << sub;
         EXPECT_NE(run.out.find("tolvex-pc " + sub), std::string::npos) << run.out;

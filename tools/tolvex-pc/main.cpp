@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CommandError.h"
+#include "InspectCommand.h"
 #include "MakeImageCommand.h"
 #include "NvramCommand.h"
 #include "PackCommand.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
     commands.push_back(std::make_unique<tolvexpc::MakeImageCommand>());
     commands.push_back(std::make_unique<tolvexpc::PackCommand>());
     commands.push_back(std::make_unique<tolvexpc::NvramCommand>());
+    commands.push_back(std::make_unique<tolvexpc::InspectCommand>());
     std::vector<CLI::App*> subcommands;
     for (auto& command : commands) subcommands.push_back(command->Declare(app));
 
