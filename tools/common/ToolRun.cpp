@@ -1,24 +1,14 @@
 #include "common/ToolRun.h"
 
+#include <memory>
+
 #include "app/Entry.h"
-#include "common/BoardFirmware.h"
 #include "sim/BiosServices.h"
 #include "sim/Pc.h"
+#include "sim/firmware/FirmwareInstall.h"
 #include "sim/firmware/NvramStore.h"
 
 namespace toolrun {
-
-namespace {
-
-sim::NvramStore LoadNvram(const RunSetup& setup) {
-    sim::NvramStore store(setup.board.firmware.nvram);
-    if (setup.nvramFolder && std::filesystem::exists(*setup.nvramFolder)) {
-        if (auto error = store.LoadFolder(*setup.nvramFolder)) throw SetupError(*error);
-    }
-    return store;
-}
-
-} // namespace
 
 RunResult RunTool(const RunSetup& setup) {
     sim::PcOptions options;
@@ -27,17 +17,19 @@ RunResult RunTool(const RunSetup& setup) {
     options.console = setup.console;
     options.trace = setup.trace;
     sim::Pc pc(setup.board, std::move(options));
-    sim::NvramStore store = LoadNvram(setup);
-    BoardFirmware firmware(pc, store);
+    std::unique_ptr<sim::NvramStore> store;
+    if (auto error = sim::StartNvram(setup.board, setup.nvramFolder, store)) throw SetupError(*error);
+    sim::InstalledFirmware firmware = sim::InstallFirmware(pc, *store);
+    if (!firmware.error.empty()) throw SetupError("the board's " + firmware.error);
 
     RunResult result;
     result.outcome = sim::Run(pc, ToolMain, setup.switches);
     result.warmBootFlag = pc.Bios().Peek16(sim::BiosServices::kWarmBoot);
-    result.variablesSet = firmware.Sets();
+    if (firmware.handler) result.variablesSet = firmware.handler->Sets();
     result.trace = pc.Trace().records;
     // The store is non-volatile: what the firmware set stays, however the run ended.
     if (setup.nvramFolder) {
-        if (auto error = store.SaveFolder(*setup.nvramFolder)) throw SetupError(*error);
+        if (auto error = store->SaveFolder(*setup.nvramFolder)) throw SetupError(*error);
     }
     return result;
 }
