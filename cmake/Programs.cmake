@@ -9,13 +9,11 @@ target_link_libraries(tolvex_toolrun PUBLIC tolvex_app tolvex_sim)
 # tolvex: the tool itself, run directly on the built-in demo board. Its first
 # "$OFFSET$" must be the tool's own Place_Offset record, so nothing that holds
 # another copy of those bytes is linked in.
-file(GLOB tolvex_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tools/tolvex/*.cpp)
-if(tolvex_sources)
-  add_executable(tolvex ${tolvex_sources})
-  target_link_libraries(tolvex PRIVATE tolvex_toolrun)
-endif()
+add_executable(tolvex ${CMAKE_CURRENT_SOURCE_DIR}/tools/tolvex/main.cpp)
+target_link_libraries(tolvex PRIVATE tolvex_toolrun)
 
-# tolvex-pc: runs the tool on a board, makes test images, packs the tool.
+# tolvex-pc: runs the tool on a board, makes test images, packs the tool,
+# reads NVRAM folders and inspects packages.
 file(GLOB tolvex_pc_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tools/tolvex-pc/*.cpp)
 add_executable(tolvex-pc ${tolvex_pc_sources})
 target_link_libraries(tolvex-pc PRIVATE tolvex_toolrun CLI11::CLI11 nlohmann_json::nlohmann_json)

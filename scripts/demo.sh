@@ -42,7 +42,9 @@ od -A x -t x1z -j $(( image_offset - 25 )) -N 41 "$demo/drive-c/TOOLS/DOSROM"
 echo "-- trailer:"
 od -A x -t x1z -j $(( $(stat -c %s "$demo/drive-c/TOOLS/DOSROM") - 32 )) -N 32 "$demo/drive-c/TOOLS/DOSROM"
 
+echo "-- what it holds:"
+"$pc" inspect "$demo/drive-c/TOOLS/DOSROM"
+
 echo "== Flash request variable in $demo/nvram"
-ls "$demo/nvram"
 "$pc" nvram "$demo/nvram" --name NoxELUtility
 exit "$status"
