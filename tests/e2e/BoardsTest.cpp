@@ -51,6 +51,24 @@ TEST_F(ToolRunTest, OlderBoardFromTheBoardsFolder) {
     EXPECT_EQ(FlashRequestData().size(), 35u);
 }
 
+// A processor family whose set-up writes an MSR the board does not
+// implement: the machine stops with a general-protection fault, which
+// tolvex-pc reports apart from the tool's own statuses.
+TEST_F(ToolRunTest, MachineFaultIsReportedApart) {
+    ws.WriteText("fault.toml", DemoModelBoard +
+                                   "[[pci.function]]\ndevice = 0x18\nvendor_id = 0x1022\ndevice_id = 0x1200\n"
+                                   "class = 0x06\n");
+    ProcessResult run = Run(RunOptions({"/NR"}, "fault.toml"));
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.err.rfind("tolvex-pc: the machine stopped: ", 0), 0u) << run.err;
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+    nlohmann::json report = Report();
+    EXPECT_EQ(report["ended"], "fault");
+    EXPECT_TRUE(report["status"].is_null());
+    EXPECT_TRUE(report["fault"].is_string());
+    EXPECT_FALSE(HasFlashRequest());
+}
+
 TEST_F(ToolRunTest, ProgramRunDirectlyUsesItsOwnFolderAsDriveC) {
     ws.Write("direct/Tolvex.exe", package);
     std::filesystem::permissions(ws.Path("direct/Tolvex.exe"), std::filesystem::perms::owner_all);
