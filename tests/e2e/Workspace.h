@@ -38,7 +38,7 @@ private:
 
 Bytes ReadFile(const std::string& path);
 std::string TolvexProgramPath();
-// The 8 bytes of the text at every offset where they occur.
+// Every offset where the text occurs.
 std::vector<size_t> FindAll(const Bytes& bytes, const std::string& text);
 uint32_t Le32(const Bytes& bytes, size_t at);
 
