@@ -4,25 +4,13 @@
 #include <cstdio>
 
 #include "sim/firmware/InfoBlock.h"
+#include "sim/firmware/PhysicalMemoryView.h"
 
 namespace sim {
 namespace {
 
 constexpr uint32_t kTablesBelowTopOfRam = 0x10000;
 constexpr uint16_t kDefaultSmiPort = 0xB2;
-
-// The PC's checked physical memory as the handler reaches it.
-class PcFirmwareMemory : public FirmwareMemory {
-public:
-    explicit PcFirmwareMemory(PhysicalMemory& memory) : memory_(memory) {}
-    bool Read(uint32_t address, uint8_t* bytes, uint32_t count) override { return memory_.ReadBytes(address, bytes, count); }
-    bool Write(uint32_t address, const uint8_t* bytes, uint32_t count) override {
-        return memory_.WriteBytes(address, bytes, count);
-    }
-
-private:
-    PhysicalMemory& memory_;
-};
 
 std::string Hex(uint32_t value) {
     char text[16];
@@ -70,8 +58,8 @@ InstalledFirmware InstallFirmware(Pc& pc, NvramStore& store) {
     if (firmware.smi.handler) {
         auto handler = std::make_shared<SmiVariableHandler>(store, firmware.smi);
         pc.AttachSmiHandler(installed.smiPort, [handler](const platform::SmiRegisters& registers, PhysicalMemory& m) {
-            PcFirmwareMemory firmwareMemory(m);
-            handler->OnCommandWrite(static_cast<uint8_t>(registers.eax), registers, firmwareMemory);
+            PhysicalMemoryView view(m);
+            handler->OnCommandWrite(static_cast<uint8_t>(registers.eax), registers, view);
         });
         installed.handler = handler;
     }
