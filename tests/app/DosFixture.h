@@ -4,7 +4,6 @@
 // screen keeps its own echo apart from standard output.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -12,11 +11,10 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "platform/Platform.h"
 #include "sim/TextScreen.h"
 #include "sim/dos/DosServices.h"
+#include "support/TestFolder.h"
 
 class DosFixture : public ::testing::Test {
 protected:
@@ -26,22 +24,18 @@ protected:
         platform::Install(platform::Services{});
         dos.reset();
         screen.reset();
-        std::filesystem::remove_all(folder);
+        folder.reset();
     }
 
     // (Re)builds the DOS layer and screen; a terminal standard output makes
     // handle 1 a character device, otherwise it is a redirected file.
     void Start(bool stdoutIsTerminal) {
-        if (folder.empty()) {
-            const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-            folder = std::filesystem::temp_directory_path() /
-                     ("tolvex-app-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" +
-                      std::to_string(::getpid()));
-            std::filesystem::remove_all(folder);
-            std::filesystem::create_directories(folder / "TOOLS");
+        if (!folder) {
+            folder = std::make_unique<TestFolder>("tolvex-app");
+            std::filesystem::create_directories(folder->Host("TOOLS"));
         }
         sim::DosConfig config;
-        config.drives['C'] = folder.string();
+        config.drives['C'] = folder->Path().string();
         config.programPath = "C:\\TOOLS\\TOLVEX.EXE";
         sim::HostConsole console;
         console.out = &out;
@@ -58,7 +52,7 @@ protected:
         platform::Install(services);
     }
 
-    std::filesystem::path Host(const std::string& name) const { return folder / name; }
+    std::filesystem::path Host(const std::string& name) const { return folder->Host(name); }
 
     void WriteHostFile(const std::string& name, const std::vector<uint8_t>& bytes) const {
         std::ofstream file(Host(name), std::ios::binary);
@@ -74,7 +68,7 @@ protected:
         return std::unique_ptr<platform::File>(dos->Open(path, mode));
     }
 
-    std::filesystem::path folder;
+    std::unique_ptr<TestFolder> folder;
     std::ostringstream out;
     std::istringstream in;
     std::ostringstream screenEcho;

@@ -29,8 +29,8 @@ private:
 // had created and gives the console stream its buffer back.
 TEST_F(PcFixture, FaultInsideTheEntryReleasesTheProgramObjects) {
     Start(sim::DemoBoard());
-    FaultingDos faulting(pc->Dos());
-    platform::Services services = pc->Services();
+    FaultingDos faulting(rig->pc->Dos());
+    platform::Services services = rig->pc->Services();
     services.dos = &faulting;
     platform::Install(services);
     std::streambuf* console = Console().rdbuf();
@@ -45,7 +45,7 @@ TEST_F(PcFixture, FaultInsideTheEntryReleasesTheProgramObjects) {
         faulted = end.kind == sim::EndKind::Fault;
     }
     EXPECT_TRUE(faulted);
-    EXPECT_EQ(out.str(), "Tolvex v1.0.24\n\rPackFilePath=C:\\TOOLS\\TOLVEX.EXE\n");
+    EXPECT_EQ(rig->out.str(), "Tolvex v1.0.24\n\rPackFilePath=C:\\TOOLS\\TOLVEX.EXE\n");
     EXPECT_EQ(TheArgList, nullptr);
     EXPECT_EQ(TheHardware, nullptr);
     EXPECT_EQ(TheConsoleStream, nullptr);

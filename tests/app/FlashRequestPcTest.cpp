@@ -27,7 +27,7 @@ TEST_F(FlashRequestPcTest, FirmwareKeepsTheRequest) {
     Start(sim::DemoBoard());
     std::vector<uint8_t> data = BuildFlashRequest("C:\\TOOLS\\DOSROM", FlagALL | FlagX, 103529);
     ASSERT_TRUE(Write(data, false));
-    EXPECT_EQ(out.str(), "Set Varible Successfully !!\n\r");
+    EXPECT_EQ(rig->out.str(), "Set Varible Successfully !!\n\r");
     const sim::NvramVariable* variable = Variable(u"NoxELUtility", RequestGuid);
     ASSERT_NE(variable, nullptr);
     EXPECT_EQ(variable->attributes, 7u);
@@ -37,14 +37,14 @@ TEST_F(FlashRequestPcTest, FirmwareKeepsTheRequest) {
 TEST_F(FlashRequestPcTest, SilentHidesOnlySuccess) {
     Start(sim::DemoBoard());
     ASSERT_TRUE(Write(BuildFlashRequest("\\DOSROM", 0, 24), true));
-    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(rig->out.str(), "");
 
     sim::Board deaf = sim::DemoBoard();
     deaf.firmware.smi.handler = false;  // nothing answers the SMI
     TearDown();
     Start(deaf);
     EXPECT_FALSE(Write(BuildFlashRequest("\\DOSROM", 0, 24), true));
-    EXPECT_EQ(out.str(), "Set Varible Fail !!\n\r");
+    EXPECT_EQ(rig->out.str(), "Set Varible Fail !!\n\r");
     EXPECT_EQ(Variable(u"NoxELUtility", RequestGuid), nullptr);
 }
 

@@ -2,55 +2,24 @@
 // A simulated PC with the program's HardwareAccess created on it and held in
 // TheHardware, as the entry point does. Boards are built in code by the
 // tests; the access trace records what an action did, in order.
-#include <functional>
-#include <memory>
-#include <sstream>
-#include <vector>
+#include <cstdint>
 
-#include "base/Create.h"
-#include "base/ProgramObjects.h"
-#include "hw/HardwareAccess.h"
-#include "platform/Platform.h"
 #include "sim/Pc.h"
+#include "support/SimulatedBoard.h"
 
-struct HwRig {
-    explicit HwRig(const sim::Board& board = sim::Board(), bool traceConstruction = false) {
-        sim::PcOptions options;
-        options.console.out = &out;
-        options.console.in = &in;
-        options.console.outIsTerminal = false;
-        options.console.inIsTerminal = false;
-        options.trace = traceConstruction;
-        pc = std::make_unique<sim::Pc>(board, options);
-        previous = platform::Current();
-        platform::Install(pc->Services());
-        hw = Create<HardwareAccess>();
-        TheHardware = hw;
+struct HwRig : SimulatedBoard {
+    explicit HwRig(const sim::Board& board = sim::Board(), bool traceConstruction = false)
+        : SimulatedBoard(board, Options(traceConstruction)) {
+        CreateHardware();
         pc->Trace().enabled = false;
     }
-    ~HwRig() {
-        TheHardware = nullptr;
-        Destroy(hw);
-        platform::Install(previous);
-    }
-    HwRig(const HwRig&) = delete;
-    HwRig& operator=(const HwRig&) = delete;
 
-    // The accesses the action made, in order.
-    std::vector<sim::AccessRecord> Traced(const std::function<void()>& action) {
-        sim::AccessTrace& trace = pc->Trace();
-        trace.records.clear();
-        trace.enabled = true;
-        action();
-        trace.enabled = false;
-        return trace.records;
+private:
+    static sim::PcOptions Options(bool traceConstruction) {
+        sim::PcOptions options;
+        options.trace = traceConstruction;
+        return options;
     }
-
-    std::ostringstream out;
-    std::istringstream in;
-    std::unique_ptr<sim::Pc> pc;
-    platform::Services previous;
-    HardwareAccess* hw = nullptr;
 };
 
 // One PCI function of a board.

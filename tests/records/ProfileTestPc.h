@@ -13,18 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "base/Create.h"
-#include "base/ProgramObjects.h"
-#include "firmware/FirmwareInfo.h"
-#include "firmware/VariableServices.h"
-#include "hw/HardwareAccess.h"
-#include "platform/Platform.h"
 #include "sim/Pc.h"
-#include "sim/firmware/FirmwareInstall.h"
-#include "sim/firmware/FirmwareMemory.h"
 #include "sim/firmware/NvramStore.h"
-#include "sim/firmware/SmiVariableHandler.h"
 #include "sim/firmware/Ucs2Text.h"
+#include "support/SimulatedBoard.h"
 
 using Bytes = std::vector<uint8_t>;
 
@@ -81,10 +73,36 @@ struct VariableCall {
     uint32_t size;       // data size offered (get) or written (set)
 };
 
-class ProfileTestPc {
+class ProfileTestPc : public SimulatedBoard {
 public:
     explicit ProfileTestPc(std::vector<sim::NvramVariable> variables = {},
-                           const std::string& model = "DEMO-B450M", uint32_t nvramCapacity = 64u << 10) {
+                           const std::string& model = "DEMO-B450M", uint32_t nvramCapacity = 64u << 10)
+        : SimulatedBoard(ProfileBoard(std::move(variables), model, nvramCapacity)) {
+        InstallFirmware();
+        // Every call is noted before the firmware's handler serves it.
+        WatchSmi([this](const platform::SmiRegisters& registers, sim::PhysicalMemory& memory) { Note(registers, memory); });
+        CreateProgramObjects();
+    }
+
+    // The variable's data, or nothing when the store has no such variable.
+    std::optional<Bytes> Data(const std::string& name, const sim::Guid& guid) const {
+        const sim::NvramVariable* variable = store.Find(sim::Ucs2FromBytes(name), guid);
+        if (variable == nullptr) return std::nullopt;
+        return variable->data;
+    }
+    // The variables the firmware set, in order (a removal is a set of size 0).
+    const std::vector<sim::SetRecord>& Sets() const { return firmware.handler->Sets(); }
+    void Put(const std::string& name, const sim::Guid& guid, const Bytes& data) {
+        store.Set(sim::Ucs2FromBytes(name), guid, 7, data);
+    }
+
+    std::vector<VariableCall> calls;
+
+private:
+    // The demo board's information block in the ROM, ACPI tables naming the
+    // SMI command port, and the given NVRAM.
+    static sim::Board ProfileBoard(std::vector<sim::NvramVariable> variables, const std::string& model,
+                                   uint32_t nvramCapacity) {
         sim::Board board;
         board.firmware.acpi = sim::AcpiConfig{};
         sim::InfoBlockConfig block;
@@ -98,77 +116,8 @@ public:
         board.firmware.blocks.push_back(block);
         board.firmware.nvram.variables = std::move(variables);
         board.firmware.nvram.capacity = nvramCapacity;
-
-        sim::PcOptions options;
-        options.console.out = &out;
-        options.console.in = &in;
-        options.console.outIsTerminal = false;
-        options.console.inIsTerminal = false;
-        pc = std::make_unique<sim::Pc>(board, options);
-        store = std::make_unique<sim::NvramStore>(board.firmware.nvram);
-        firmware = sim::InstallFirmware(*pc, *store);
-        // Every call is noted before the firmware's handler serves it.
-        pc->AttachSmiHandler(firmware.smiPort,
-                             [this](const platform::SmiRegisters& registers, sim::PhysicalMemory& memory) {
-                                 Note(registers, memory);
-                                 Memory view(memory);
-                                 firmware.handler->OnCommandWrite(static_cast<uint8_t>(registers.eax), registers,
-                                                                  view);
-                             });
-
-        previous = platform::Current();
-        platform::Install(pc->Services());
-        TheHardware = Create<HardwareAccess>();
-        TheFirmwareInfo = Create<FirmwareInfo>();
-        TheVariables = Create<VariableServices>();
+        return board;
     }
-
-    ~ProfileTestPc() {
-        Destroy(TheVariables);
-        TheVariables = nullptr;
-        Destroy(TheFirmwareInfo);
-        TheFirmwareInfo = nullptr;
-        Destroy(TheHardware);
-        TheHardware = nullptr;
-        platform::Install(previous);
-    }
-    ProfileTestPc(const ProfileTestPc&) = delete;
-    ProfileTestPc& operator=(const ProfileTestPc&) = delete;
-
-    // The variable's data, or nothing when the store has no such variable.
-    std::optional<Bytes> Data(const std::string& name, const sim::Guid& guid) const {
-        const sim::NvramVariable* variable = store->Find(sim::Ucs2FromBytes(name), guid);
-        if (variable == nullptr) return std::nullopt;
-        return variable->data;
-    }
-    // The variables the firmware set, in order (a removal is a set of size 0).
-    const std::vector<sim::SetRecord>& Sets() const { return firmware.handler->Sets(); }
-    void Put(const std::string& name, const sim::Guid& guid, const Bytes& data) {
-        store->Set(sim::Ucs2FromBytes(name), guid, 7, data);
-    }
-
-    std::ostringstream out;
-    std::istringstream in;
-    std::unique_ptr<sim::Pc> pc;
-    std::unique_ptr<sim::NvramStore> store;
-    sim::InstalledFirmware firmware;
-    std::vector<VariableCall> calls;
-    platform::Services previous;
-
-private:
-    class Memory : public sim::FirmwareMemory {
-    public:
-        explicit Memory(sim::PhysicalMemory& memory) : memory_(memory) {}
-        bool Read(uint32_t address, uint8_t* bytes, uint32_t count) override {
-            return memory_.ReadBytes(address, bytes, count);
-        }
-        bool Write(uint32_t address, const uint8_t* bytes, uint32_t count) override {
-            return memory_.WriteBytes(address, bytes, count);
-        }
-
-    private:
-        sim::PhysicalMemory& memory_;
-    };
 
     void Note(const platform::SmiRegisters& registers, sim::PhysicalMemory& memory) {
         uint8_t block[40];
