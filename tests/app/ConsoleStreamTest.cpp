@@ -12,17 +12,8 @@
 
 namespace {
 
-class ConsoleStreamTest : public DosFixture {
+class ConsoleStreamTest : public ConsoleFixture {
 protected:
-    void Attach() {
-        TheConsoleStream = Create<ConsoleStream>();
-        ASSERT_NE(TheConsoleStream, nullptr);
-    }
-    void TearDown() override {
-        Destroy(TheConsoleStream);
-        TheConsoleStream = nullptr;
-        DosFixture::TearDown();
-    }
     std::string LogText(const std::string& name) {
         std::vector<uint8_t> bytes = ReadHostFile(name);
         return std::string(bytes.begin(), bytes.end());

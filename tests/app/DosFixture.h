@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "app/ConsoleStream.h"
+#include "base/Create.h"
+#include "base/ProgramObjects.h"
 #include "platform/Platform.h"
 #include "sim/TextScreen.h"
 #include "sim/dos/DosServices.h"
@@ -74,4 +77,22 @@ protected:
     std::ostringstream screenEcho;
     std::unique_ptr<sim::DosServices> dos;
     std::unique_ptr<sim::TextScreen> screen;
+};
+
+// The DOS fixture with the program's console stream created on it by
+// Attach() and released after each test.
+class ConsoleFixture : public DosFixture {
+protected:
+    void Attach() {
+        TheConsoleStream = Create<ConsoleStream>();
+        ASSERT_NE(TheConsoleStream, nullptr);
+    }
+    void Detach() {
+        Destroy(TheConsoleStream);
+        TheConsoleStream = nullptr;
+    }
+    void TearDown() override {
+        Detach();
+        DosFixture::TearDown();
+    }
 };

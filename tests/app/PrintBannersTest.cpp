@@ -33,20 +33,9 @@ const char kFail[] =
     "                ##       ##     ## #### ######## \n"
     "\n";
 
-class PrintBannersTest : public DosFixture {
-protected:
-    // Standard output redirected: the console stream's text reaches it
-    // without colour and the screen in colour.
-    void Attach() {
-        TheConsoleStream = Create<ConsoleStream>();
-        ASSERT_NE(TheConsoleStream, nullptr);
-    }
-    void TearDown() override {
-        Destroy(TheConsoleStream);
-        TheConsoleStream = nullptr;
-        DosFixture::TearDown();
-    }
-};
+// Standard output redirected: the console stream's text reaches it without
+// colour and the screen in colour.
+using PrintBannersTest = ConsoleFixture;
 
 TEST_F(PrintBannersTest, BannersAreTheirSevenLinesInTheirColourThenAnEmptyLine) {
     struct Case {
@@ -72,8 +61,7 @@ TEST_F(PrintBannersTest, BannersAreTheirSevenLinesInTheirColourThenAnEmptyLine) 
         ASSERT_EQ(lines.size(), 8u);
         for (int i = 0; i < 7; ++i) EXPECT_EQ(static_cast<int>(lines[i].size()), c.lineLength);
         EXPECT_EQ(lines[7], "");
-        Destroy(TheConsoleStream);
-        TheConsoleStream = nullptr;
+        Detach();
     }
 }
 
