@@ -8,6 +8,14 @@ namespace {
 
 constexpr uint16_t kNone = HardwareAccess::NoFunction;
 
+// A search: the target, which match is asked for, and the bus/device/function
+// word expected (kNone when there is no such match).
+struct SearchCase {
+    uint32_t target;
+    uint8_t index;
+    uint16_t expected;
+};
+
 // 0:00.0 host bridge; 0:03 multi-function with 3.1 and 3.3 USB (3.2
 // absent); 1:00 single-function (its function 1 is never tried); 2:01
 // multi-function with a network function at 2:01.1.
@@ -26,12 +34,7 @@ sim::Board SearchBoard() {
 
 TEST(PciSearchTest, ById) {
     HwRig rig(SearchBoard());
-    struct Case {
-        uint32_t target;
-        uint8_t index;
-        uint16_t expected;
-    };
-    const Case cases[] = {
+    const SearchCase cases[] = {
         {0x816810EC, 0, 0x0209},                    // exact
         {0xFFFF1022, 0, 0x0018}, {0xFFFF1022, 1, 0x0019}, {0xFFFF1022, 2, 0x001B},
         {0xFFFF1022, 3, 0x0100}, {0xFFFF1022, 4, kNone},  // 1:00.1 is not tried
@@ -39,18 +42,13 @@ TEST(PciSearchTest, ById) {
         {0x55561022, 0, kNone},
         {0x12341022, 0, kNone},
     };
-    for (const Case& c : cases)
+    for (const SearchCase& c : cases)
         EXPECT_EQ(rig.hw->FindPciDeviceById(c.target, c.index), c.expected) << std::hex << c.target << " " << +c.index;
 }
 
 TEST(PciSearchTest, ByClassWithEveryMask) {
     HwRig rig(SearchBoard());
-    struct Case {
-        uint32_t target;
-        uint8_t index;
-        uint16_t expected;
-    };
-    const Case cases[] = {
+    const SearchCase cases[] = {
         {0x0C0330, 0, 0x0019},  // mask 0
         {0x0C03FF, 0, 0x0019},  // FFh
         {0x0C03FF, 1, 0x001B},
@@ -66,7 +64,7 @@ TEST(PciSearchTest, ByClassWithEveryMask) {
         // Not a full wildcard: the first match is the absent 0:03.2.
         {0xFFFFFF, 0, 0x001A},
     };
-    for (const Case& c : cases)
+    for (const SearchCase& c : cases)
         EXPECT_EQ(rig.hw->FindPciDeviceByClass(c.target, c.index), c.expected) << std::hex << c.target << " "
                                                                               << +c.index;
 }
