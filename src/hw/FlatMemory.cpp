@@ -1,6 +1,7 @@
 #include "hw/FlatMemory.h"
 
 #include <cstring>
+#include <type_traits>
 
 #include "platform/Platform.h"
 
@@ -17,6 +18,24 @@ constexpr uint8_t DescriptorTemplate[24] = {
 };
 constexpr uint16_t DataSelector = 0x10;
 constexpr uint32_t Cr0ProtectionEnable = 1;
+
+// One physical access: save FS, load it with 0 (base 0, the flat limit
+// kept), make the access at FS:address, restore FS. The interrupt flag
+// is left alone.
+template <class Access>
+auto ThroughFsZero(Access access) {
+    platform::Machine& m = M();
+    const uint16_t fs = m.Fs();
+    m.LoadFs(0);
+    if constexpr (std::is_void_v<decltype(access(m))>) {
+        access(m);
+        m.LoadFs(fs);
+    } else {
+        const auto value = access(m);
+        m.LoadFs(fs);
+        return value;
+    }
+}
 
 } // namespace
 
@@ -55,52 +74,25 @@ bool FlatMemory::EnableFlatAddressing() {
 }
 
 uint8_t FlatMemory::Peek8(uint32_t address) {
-    platform::Machine& m = M();
-    const uint16_t fs = m.Fs();
-    m.LoadFs(0);
-    const uint8_t value = m.ReadFs8(address);
-    m.LoadFs(fs);
-    return value;
+    return ThroughFsZero([address](platform::Machine& m) { return m.ReadFs8(address); });
 }
 
 uint16_t FlatMemory::Peek16(uint32_t address) {
-    platform::Machine& m = M();
-    const uint16_t fs = m.Fs();
-    m.LoadFs(0);
-    const uint16_t value = m.ReadFs16(address);
-    m.LoadFs(fs);
-    return value;
+    return ThroughFsZero([address](platform::Machine& m) { return m.ReadFs16(address); });
 }
 
 uint32_t FlatMemory::Peek32(uint32_t address) {
-    platform::Machine& m = M();
-    const uint16_t fs = m.Fs();
-    m.LoadFs(0);
-    const uint32_t value = m.ReadFs32(address);
-    m.LoadFs(fs);
-    return value;
+    return ThroughFsZero([address](platform::Machine& m) { return m.ReadFs32(address); });
 }
 
 void FlatMemory::Poke8(uint32_t address, uint8_t value) {
-    platform::Machine& m = M();
-    const uint16_t fs = m.Fs();
-    m.LoadFs(0);
-    m.WriteFs8(address, value);
-    m.LoadFs(fs);
+    ThroughFsZero([address, value](platform::Machine& m) { m.WriteFs8(address, value); });
 }
 
 void FlatMemory::Poke16(uint32_t address, uint16_t value) {
-    platform::Machine& m = M();
-    const uint16_t fs = m.Fs();
-    m.LoadFs(0);
-    m.WriteFs16(address, value);
-    m.LoadFs(fs);
+    ThroughFsZero([address, value](platform::Machine& m) { m.WriteFs16(address, value); });
 }
 
 void FlatMemory::Poke32(uint32_t address, uint32_t value) {
-    platform::Machine& m = M();
-    const uint16_t fs = m.Fs();
-    m.LoadFs(0);
-    m.WriteFs32(address, value);
-    m.LoadFs(fs);
+    ThroughFsZero([address, value](platform::Machine& m) { m.WriteFs32(address, value); });
 }

@@ -4,21 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "e2e/ToolRunFixture.h"
+#include "support/UsageText.h"
 
 namespace e2e {
 namespace {
-
-const std::string Usage =
-    "\nUsage: Tolvex <Option1 Option2 ...>\n"
-    "\t/ALL     - Set all flags\n"
-    "\t/C       - For BIOS QT Aging\n"
-    "\t/X       - For Burnning BIOS Without Checking\n"
-    "\t/ME      - For Updating ME Driver\n"
-    "\t/S       - Running Silent\n"
-    "\t/GBE     - For Intel Lan Firmware\n"
-    "\t/HOLE    - For Burning Special Data\n"
-    "\t/ROM:XXX - Assign a ROM file\n"
-    "\t/NR      - Don't reboot after process done\n";
 
 const std::string PackagePathLine = "PackFilePath=C:\\TOOLS\\TOLVEX.EXE\n";
 
@@ -44,7 +33,7 @@ size_t CountLines(const std::string& text, const std::string& start) {
 TEST_F(ToolRunTest, UsageWinsOverEveryOtherSwitchAndTouchesNoHardware) {
     ProcessResult run = Run({"/NR", "/S", "/ROM:NEW.ROM", "/?", "/X"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, Usage);
+    EXPECT_EQ(run.out, UsageText);
     EXPECT_EQ(Trace(), "") << "no port, memory or SMI access";
     EXPECT_FALSE(ws.Exists("c/TOOLS/DOSROM"));
     EXPECT_FALSE(HasFlashRequest());
