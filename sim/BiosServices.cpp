@@ -1,6 +1,6 @@
 #include "sim/BiosServices.h"
 
-#include "sim/RunEnd.h"
+#include "host/RunEnd.h"
 
 namespace sim {
 
@@ -37,6 +37,6 @@ uint8_t BiosServices::StoreKeystroke(uint8_t scanCode, uint8_t character) {
     return 0;
 }
 
-void BiosServices::Restart() { throw RunEnd{EndKind::Restart, 0, "restart jump to FFFF:0000"}; }
+void BiosServices::Restart() { throw host::RunEnd{host::EndKind::Restart, 0, "restart jump to FFFF:0000"}; }
 
 } // namespace sim

@@ -18,7 +18,7 @@ Pc::Pc(const Board& board, PcOptions options)
       bios_(memory_),
       dos_(options.dos, options.console),
       screen_(options.console),
-      clock_(std::make_unique<HostClock>()) {
+      clock_(std::make_unique<host::HostClock>()) {
     trace_.enabled = options.trace;
     ports_.Claim(RefreshPort::kPort, 1, &refresh_);
     ports_.Claim(A20Port::kPort, 1, &a20_);

@@ -33,14 +33,14 @@
 #include "sim/AccessTrace.h"
 #include "sim/BiosServices.h"
 #include "sim/Board.h"
-#include "sim/Clocks.h"
-#include "sim/HostConsole.h"
+#include "host/Clocks.h"
+#include "host/HostConsole.h"
 #include "sim/LowMemoryPool.h"
 #include "sim/Machine.h"
 #include "sim/PhysicalMemory.h"
 #include "sim/PortBus.h"
 #include "sim/Processor.h"
-#include "sim/TextScreen.h"
+#include "host/TextScreen.h"
 #include "sim/Timebase.h"
 #include "sim/devices/A20Port.h"
 #include "sim/devices/Cmos.h"
@@ -49,13 +49,13 @@
 #include "sim/devices/PciConfigPorts.h"
 #include "sim/devices/PciEcamWindow.h"
 #include "sim/devices/RefreshPort.h"
-#include "sim/dos/DosServices.h"
+#include "host/dos/DosServices.h"
 
 namespace sim {
 
 struct PcOptions {
-    DosConfig dos;
-    HostConsole console = HostConsole::Process();
+    host::DosConfig dos;
+    host::HostConsole console = host::HostConsole::Process();
     bool trace = false;  // record the access trace from power-on
 };
 
@@ -83,9 +83,9 @@ public:
     AccessTrace& Trace() { return trace_; }
     Machine& GetMachine() { return machine_; }
     LowMemoryPool& Low() { return lowMemory_; }
-    DosServices& Dos() { return dos_; }
+    host::DosServices& Dos() { return dos_; }
     BiosServices& Bios() { return bios_; }
-    TextScreen& Screen() { return screen_; }
+    host::TextScreen& Screen() { return screen_; }
     platform::Clock& Clock() { return *clock_; }
 
 private:
@@ -105,8 +105,8 @@ private:
     Machine machine_;
     LowMemoryPool lowMemory_;
     BiosServices bios_;
-    DosServices dos_;
-    TextScreen screen_;
+    host::DosServices dos_;
+    host::TextScreen screen_;
     std::unique_ptr<platform::Clock> clock_;
 };
 

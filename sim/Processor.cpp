@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "sim/RunEnd.h"
+#include "host/RunEnd.h"
 
 namespace sim {
 
@@ -21,16 +21,16 @@ Processor::Processor(const Board& board, PhysicalMemory& memory) : memory_(memor
 }
 
 void Processor::WriteCr0(uint32_t value) {
-    if ((value & 0x80000000u) != 0) RaiseFault("page fault: CR0.PG set without page tables");
+    if ((value & 0x80000000u) != 0) host::RaiseFault("page fault: CR0.PG set without page tables");
     if ((value & kCr0Pe) != 0 && interrupts_) {
-        RaiseFault("interrupt in protected mode without an interrupt table: CR0.PE set with interrupts enabled");
+        host::RaiseFault("interrupt in protected mode without an interrupt table: CR0.PE set with interrupts enabled");
     }
     cr0_ = value;
 }
 
 void Processor::SetInterruptFlag(bool enabled) {
     if (enabled && ProtectedMode()) {
-        RaiseFault("interrupt in protected mode without an interrupt table: STI with CR0.PE set");
+        host::RaiseFault("interrupt in protected mode without an interrupt table: STI with CR0.PE set");
     }
     interrupts_ = enabled;
 }
@@ -47,10 +47,10 @@ void Processor::LoadFs(uint16_t selector) {
         fsUsable_ = false;
         return;
     }
-    if ((selector & 4u) != 0) RaiseFault("general-protection fault: MOV FS," + Hex(selector, 4) + " names the LDT, none is loaded");
+    if ((selector & 4u) != 0) host::RaiseFault("general-protection fault: MOV FS," + Hex(selector, 4) + " names the LDT, none is loaded");
     uint32_t index = selector & 0xFFF8u;
     if (index + 7u > gdtLimit_) {
-        RaiseFault("general-protection fault: MOV FS," + Hex(selector, 4) + " lies beyond the descriptor table limit " +
+        host::RaiseFault("general-protection fault: MOV FS," + Hex(selector, 4) + " lies beyond the descriptor table limit " +
                    Hex(gdtLimit_, 4));
     }
     uint32_t at = gdtBase_ + index;
@@ -61,10 +61,10 @@ void Processor::LoadFs(uint16_t selector) {
     bool code = (access & 0x08u) != 0;
     bool readable = (access & 0x02u) != 0;
     if (!codeOrData || (code && !readable)) {
-        RaiseFault("general-protection fault: MOV FS," + Hex(selector, 4) + " with descriptor access byte " + Hex(access, 2) +
+        host::RaiseFault("general-protection fault: MOV FS," + Hex(selector, 4) + " with descriptor access byte " + Hex(access, 2) +
                    " (not a readable segment)");
     }
-    if ((access & 0x80u) == 0) RaiseFault("segment-not-present fault: MOV FS," + Hex(selector, 4));
+    if ((access & 0x80u) == 0) host::RaiseFault("segment-not-present fault: MOV FS," + Hex(selector, 4));
     uint32_t limit = d[0] | (d[1] << 8) | ((d[6] & 0x0Fu) << 16);
     if ((d[6] & 0x80u) != 0) limit = (limit << 12) | 0xFFFu;
     fs_.selector = selector;
@@ -77,28 +77,28 @@ void Processor::LoadFs(uint16_t selector) {
 }
 
 uint32_t Processor::FsLinear(uint32_t offset, unsigned bytes, bool write) const {
-    if (!fsUsable_) RaiseFault("general-protection fault: access through FS holding the null selector");
+    if (!fsUsable_) host::RaiseFault("general-protection fault: access through FS holding the null selector");
     uint64_t last = static_cast<uint64_t>(offset) + bytes - 1;
     bool inside = fs_.expandDown ? offset > fs_.limit && last <= (fs_.big ? 0xFFFFFFFFull : 0xFFFFull)
                                  : last <= fs_.limit;
     if (!inside) {
-        RaiseFault("general-protection fault: FS:" + Hex(offset, 8) + " (" + std::to_string(bytes * 8) +
+        host::RaiseFault("general-protection fault: FS:" + Hex(offset, 8) + " (" + std::to_string(bytes * 8) +
                    "-bit access) lies outside the FS segment (limit " + Hex(fs_.limit, 8) +
                    (fs_.expandDown ? ", expand-down" : "") + "); FS was not given a flat limit");
     }
-    if (write && !fs_.writable) RaiseFault("general-protection fault: write to FS:" + Hex(offset, 8) + ", a read-only segment");
+    if (write && !fs_.writable) host::RaiseFault("general-protection fault: write to FS:" + Hex(offset, 8) + ", a read-only segment");
     return fs_.base + offset;
 }
 
 uint64_t Processor::ReadMsr(uint32_t index) const {
     auto it = msrs_.find(index);
-    if (it == msrs_.end()) RaiseFault("general-protection fault: RDMSR of unimplemented register " + Hex(index, 8));
+    if (it == msrs_.end()) host::RaiseFault("general-protection fault: RDMSR of unimplemented register " + Hex(index, 8));
     return it->second;
 }
 
 void Processor::WriteMsr(uint32_t index, uint64_t value) {
     auto it = msrs_.find(index);
-    if (it == msrs_.end()) RaiseFault("general-protection fault: WRMSR of unimplemented register " + Hex(index, 8));
+    if (it == msrs_.end()) host::RaiseFault("general-protection fault: WRMSR of unimplemented register " + Hex(index, 8));
     it->second = value;
 }
 

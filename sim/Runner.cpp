@@ -17,8 +17,8 @@ Outcome Run(Pc& pc, const ToolEntry& entry, const std::vector<std::string>& argu
     Outcome outcome;
     try {
         outcome.status = entry(static_cast<int>(texts.size()), argv.data());
-        outcome.ended = EndKind::Exit;
-    } catch (const RunEnd& end) {
+        outcome.ended = host::EndKind::Exit;
+    } catch (const host::RunEnd& end) {
         outcome.ended = end.kind;
         outcome.status = end.status;
         outcome.text = end.text;

@@ -17,14 +17,14 @@
 #include <vector>
 
 #include "sim/Pc.h"
-#include "sim/RunEnd.h"
+#include "host/RunEnd.h"
 
 namespace sim {
 
 using ToolEntry = std::function<int(int argc, char** argv)>;
 
 struct Outcome {
-    EndKind ended = EndKind::Exit;
+    host::EndKind ended = host::EndKind::Exit;
     int status = 0;            // exit status (Exit only)
     std::string text;          // what ended the run: the fault, or how it restarted
     int pauses = 0;            // how often "pause" ran

@@ -5,7 +5,7 @@
 
 #include "sim/PhysicalMemory.h"
 #include "sim/PortBus.h"
-#include "sim/RunEnd.h"
+#include "host/RunEnd.h"
 
 namespace sim {
 
@@ -25,7 +25,7 @@ public:
         bool reset = (value & 1u) != 0 && (value_ & 1u) == 0;
         value_ = static_cast<uint8_t>(value);
         memory_.SetA20((value & 2u) != 0);
-        if (reset) throw RunEnd{EndKind::Restart, 0, "fast reset through port 92h"};
+        if (reset) throw host::RunEnd{host::EndKind::Restart, 0, "fast reset through port 92h"};
         return true;
     }
 

@@ -15,8 +15,8 @@
 #include "base/Create.h"
 #include "base/ProgramObjects.h"
 #include "platform/Platform.h"
-#include "sim/TextScreen.h"
-#include "sim/dos/DosServices.h"
+#include "host/TextScreen.h"
+#include "host/dos/DosServices.h"
 #include "support/TestFolder.h"
 
 class DosFixture : public ::testing::Test {
@@ -37,18 +37,18 @@ protected:
             folder = std::make_unique<TestFolder>("tolvex-app");
             std::filesystem::create_directories(folder->Host("TOOLS"));
         }
-        sim::DosConfig config;
+        host::DosConfig config;
         config.drives['C'] = folder->Path().string();
         config.programPath = "C:\\TOOLS\\TOLVEX.EXE";
-        sim::HostConsole console;
+        host::HostConsole console;
         console.out = &out;
         console.in = &in;
         console.outIsTerminal = stdoutIsTerminal;
-        sim::HostConsole screenConsole;
+        host::HostConsole screenConsole;
         screenConsole.out = &screenEcho;
         screenConsole.outIsTerminal = false;
-        dos = std::make_unique<sim::DosServices>(config, console);
-        screen = std::make_unique<sim::TextScreen>(screenConsole);
+        dos = std::make_unique<host::DosServices>(config, console);
+        screen = std::make_unique<host::TextScreen>(screenConsole);
         platform::Services services;
         services.dos = dos.get();
         services.screen = screen.get();
@@ -75,8 +75,8 @@ protected:
     std::ostringstream out;
     std::istringstream in;
     std::ostringstream screenEcho;
-    std::unique_ptr<sim::DosServices> dos;
-    std::unique_ptr<sim::TextScreen> screen;
+    std::unique_ptr<host::DosServices> dos;
+    std::unique_ptr<host::TextScreen> screen;
 };
 
 // The DOS fixture with the program's console stream created on it by

@@ -6,7 +6,7 @@
 #include "PcFixture.h"
 #include "base/Console.h"
 #include "base/ProgramObjects.h"
-#include "sim/RunEnd.h"
+#include "host/RunEnd.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ class FaultingDos : public platform::Dos {
 public:
     explicit FaultingDos(platform::Dos& inner) : inner_(inner) {}
     const char* ProgramPath() override { return inner_.ProgramPath(); }
-    platform::File* Open(const char*, const char*) override { sim::RaiseFault("fault while opening"); }
+    platform::File* Open(const char*, const char*) override { host::RaiseFault("fault while opening"); }
     void WriteStdout(const char* text, size_t count) override { inner_.WriteStdout(text, count); }
     uint16_t StdoutDeviceInfo() override { return inner_.StdoutDeviceInfo(); }
     int RunCommand(const char* command) override { return inner_.RunCommand(command); }
@@ -41,8 +41,8 @@ TEST_F(PcFixture, FaultInsideTheEntryReleasesTheProgramObjects) {
     bool faulted = false;
     try {
         ToolMain(2, argv.data());
-    } catch (const sim::RunEnd& end) {
-        faulted = end.kind == sim::EndKind::Fault;
+    } catch (const host::RunEnd& end) {
+        faulted = end.kind == host::EndKind::Fault;
     }
     EXPECT_TRUE(faulted);
     EXPECT_EQ(rig->out.str(), "Tolvex v1.0.24\n\rPackFilePath=C:\\TOOLS\\TOLVEX.EXE\n");

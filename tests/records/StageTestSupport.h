@@ -17,8 +17,8 @@
 
 #include "platform/Platform.h"
 #include "records/StageLog.h"
-#include "sim/Clocks.h"
-#include "sim/dos/DosServices.h"
+#include "host/Clocks.h"
+#include "host/dos/DosServices.h"
 
 using Bytes = std::vector<uint8_t>;
 
@@ -36,12 +36,12 @@ protected:
                   std::to_string(::getpid()));
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
-        sim::DosConfig config;
+        host::DosConfig config;
         config.drives['C'] = folder.string();
-        sim::HostConsole console;
+        host::HostConsole console;
         console.out = &out;
         console.in = &in;
-        dos = std::make_unique<sim::DosServices>(config, console);
+        dos = std::make_unique<host::DosServices>(config, console);
         platform::Services services;
         services.dos = dos.get();
         services.clock = &clock;
@@ -79,11 +79,11 @@ protected:
         return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     }
 
-    sim::FixedClock clock{T0};
+    host::FixedClock clock{T0};
     std::filesystem::path folder;
     std::ostringstream out;
     std::istringstream in;
-    std::unique_ptr<sim::DosServices> dos;
+    std::unique_ptr<host::DosServices> dos;
     LogHolder holder;
     StageLog log{&holder};
 };

@@ -41,8 +41,8 @@ TEST(PortsTest, FastResetThroughPort92Restarts) {
     try {
         sim.machine().Out8(0x92, 0x03);
         FAIL() << "no reset";
-    } catch (const sim::RunEnd& end) {
-        EXPECT_EQ(end.kind, sim::EndKind::Restart);
+    } catch (const host::RunEnd& end) {
+        EXPECT_EQ(end.kind, host::EndKind::Restart);
     }
 }
 
@@ -81,8 +81,8 @@ TEST(BiosTest, WarmBootWordAndRestart) {
     EXPECT_EQ(word[1], 0x12);
     try {
         sim.pc->Bios().Restart();
-    } catch (const sim::RunEnd& end) {
-        EXPECT_EQ(end.kind, sim::EndKind::Restart);
+    } catch (const host::RunEnd& end) {
+        EXPECT_EQ(end.kind, host::EndKind::Restart);
     }
 }
 

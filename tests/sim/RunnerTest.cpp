@@ -17,16 +17,16 @@ TEST(RunnerTest, HowRunsEnd) {
     struct Case {
         const char* what;
         sim::ToolEntry entry;
-        sim::EndKind ended;
+        host::EndKind ended;
         int status;
         const char* text;
     } cases[] = {
-        {"entry returns", [](int, char**) { return 3; }, sim::EndKind::Exit, 3, ""},
-        {"exit", [](int, char**) { Now().dos->Exit(1); return 0; }, sim::EndKind::Exit, 1, ""},
-        {"restart", [](int, char**) { Now().bios->Restart(); return 0; }, sim::EndKind::Restart, 0, "FFFF:0000"},
+        {"entry returns", [](int, char**) { return 3; }, host::EndKind::Exit, 3, ""},
+        {"exit", [](int, char**) { Now().dos->Exit(1); return 0; }, host::EndKind::Exit, 1, ""},
+        {"restart", [](int, char**) { Now().bios->Restart(); return 0; }, host::EndKind::Restart, 0, "FFFF:0000"},
         {"unimplemented MSR", [](int, char**) -> int { return static_cast<int>(Now().machine->ReadMsr(0x1B)); },
-         sim::EndKind::Fault, 0, "RDMSR of unimplemented register 0000001Bh"},
-        {"FS limit", [](int, char**) -> int { return Now().machine->ReadFs8(0x10000); }, sim::EndKind::Fault, 0,
+         host::EndKind::Fault, 0, "RDMSR of unimplemented register 0000001Bh"},
+        {"FS limit", [](int, char**) -> int { return Now().machine->ReadFs8(0x10000); }, host::EndKind::Fault, 0,
          "outside the FS segment"},
     };
     for (const Case& c : cases) {
@@ -54,7 +54,7 @@ TEST(RunnerTest, EntryGetsProgramPathArgumentsAndServices) {
         return 0;
     }, {"/NR", "/ROM:NEW.ROM"});
     EXPECT_EQ(seen, (std::vector<std::string>{"C:\\TOLVEX.EXE", "/NR", "/ROM:NEW.ROM"}));
-    EXPECT_EQ(outcome.ended, sim::EndKind::Restart);
+    EXPECT_EQ(outcome.ended, host::EndKind::Restart);
     EXPECT_EQ(outcome.pauses, 1);
     EXPECT_EQ(sim.pc->Bios().Peek16(0x72), 0x1234);
 }
@@ -95,10 +95,10 @@ TEST(RunnerTest, TraceRecordsPortsMemoryAboveOneMiBAndSmis) {
 }
 
 TEST(ClockTest, FixedSteppedAndLocalTime) {
-    sim::SteppedClock stepped(100, 5);
+    host::SteppedClock stepped(100, 5);
     EXPECT_EQ(stepped.Now(), 100);
     EXPECT_EQ(stepped.Now(), 105);
-    sim::FixedClock fixed(1767225600);  // 2026-01-01 00:00:00 UTC
+    host::FixedClock fixed(1767225600);  // 2026-01-01 00:00:00 UTC
     EXPECT_EQ(fixed.Now(), 1767225600);
 
     const char* before = std::getenv("TZ");

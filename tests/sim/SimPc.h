@@ -16,8 +16,8 @@ template <class Action>
 std::string FaultOf(Action action) {
     try {
         action();
-    } catch (const sim::RunEnd& end) {
-        return end.kind == sim::EndKind::Fault ? end.text : "ended as exit or restart";
+    } catch (const host::RunEnd& end) {
+        return end.kind == host::EndKind::Fault ? end.text : "ended as exit or restart";
     }
     return "";
 }

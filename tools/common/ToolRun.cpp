@@ -34,6 +34,6 @@ RunResult RunTool(const RunSetup& setup) {
     return result;
 }
 
-int HostStatus(const sim::Outcome& outcome) { return outcome.ended == sim::EndKind::Exit ? outcome.status : 0; }
+int HostStatus(const sim::Outcome& outcome) { return outcome.ended == host::EndKind::Exit ? outcome.status : 0; }
 
 } // namespace toolrun

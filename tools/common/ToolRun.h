@@ -13,7 +13,7 @@
 
 #include "sim/AccessTrace.h"
 #include "sim/Board.h"
-#include "sim/HostConsole.h"
+#include "host/HostConsole.h"
 #include "sim/Runner.h"
 #include "sim/firmware/SmiVariableHandler.h"
 
@@ -32,7 +32,7 @@ struct RunSetup {
     std::vector<std::string> switches;                // arguments 1...
     std::optional<std::filesystem::path> nvramFolder; // none: the board's variables, kept in memory
     bool trace = false;
-    sim::HostConsole console = sim::HostConsole::Process();
+    host::HostConsole console = host::HostConsole::Process();
 };
 
 struct RunResult {

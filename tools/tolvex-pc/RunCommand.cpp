@@ -105,7 +105,7 @@ int RunCommand::Execute() {
         for (const sim::AccessRecord& record : result.trace) sim::WriteRecord(trace, record);
         if (!trace) throw CommandError("cannot write " + trace_);
     }
-    if (result.outcome.ended == sim::EndKind::Fault) {
+    if (result.outcome.ended == host::EndKind::Fault) {
         std::cerr << "tolvex-pc: the machine stopped: " << result.outcome.text << '\n';
         return FaultStatus;
     }

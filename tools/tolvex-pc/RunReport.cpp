@@ -9,11 +9,11 @@ namespace tolvexpc {
 
 namespace {
 
-const char* EndedText(sim::EndKind kind) {
+const char* EndedText(host::EndKind kind) {
     switch (kind) {
-    case sim::EndKind::Exit: return "exit";
-    case sim::EndKind::Restart: return "restart";
-    case sim::EndKind::Fault: return "fault";
+    case host::EndKind::Exit: return "exit";
+    case host::EndKind::Restart: return "restart";
+    case host::EndKind::Fault: return "fault";
     }
     return "fault";
 }
@@ -24,7 +24,7 @@ std::string RunReportJson(const toolrun::RunResult& result) {
     const sim::Outcome& outcome = result.outcome;
     nlohmann::ordered_json report;
     report["ended"] = EndedText(outcome.ended);
-    report["status"] = outcome.ended == sim::EndKind::Exit ? nlohmann::ordered_json(outcome.status) : nullptr;
+    report["status"] = outcome.ended == host::EndKind::Exit ? nlohmann::ordered_json(outcome.status) : nullptr;
     report["warm_boot_flag"] = result.warmBootFlag;
     report["paused"] = outcome.pauses > 0;
     report["variables_set"] = nlohmann::ordered_json::array();
@@ -34,7 +34,7 @@ std::string RunReportJson(const toolrun::RunResult& result) {
                                            {"attributes", set.attributes},
                                            {"size", set.size}});
     }
-    report["fault"] = outcome.ended == sim::EndKind::Fault ? nlohmann::ordered_json(outcome.text) : nullptr;
+    report["fault"] = outcome.ended == host::EndKind::Fault ? nlohmann::ordered_json(outcome.text) : nullptr;
     report["files_left_open"] = outcome.filesLeftOpen;
     return report.dump(2) + "\n";
 }

@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) setup.switches.emplace_back(argv[i]);
     try {
         toolrun::RunResult result = toolrun::RunTool(setup);
-        if (result.outcome.ended == sim::EndKind::Fault) {
+        if (result.outcome.ended == host::EndKind::Fault) {
             std::cout.flush();
             std::cerr << "tolvex: the machine stopped: " << result.outcome.text << '\n';
             return 3;

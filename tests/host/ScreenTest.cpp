@@ -5,15 +5,15 @@
 #include <sstream>
 #include <string>
 
-#include "sim/TextScreen.h"
+#include "host/TextScreen.h"
 
 namespace {
 
 TEST(ScreenTest, CellsTakeTheColoursInForce) {
-    sim::HostConsole console;
+    host::HostConsole console;
     std::ostringstream echo;
     console.out = &echo;
-    sim::TextScreen screen(console);
+    host::TextScreen screen(console);
     struct Step {
         uint8_t text, background;
         const char* put;
@@ -38,8 +38,8 @@ TEST(ScreenTest, CellsTakeTheColoursInForce) {
 }
 
 TEST(ScreenTest, LineControlWrapAndScroll) {
-    sim::HostConsole console;
-    sim::TextScreen screen(console);
+    host::HostConsole console;
+    host::TextScreen screen(console);
     screen.Put("abc\rX\tY", 7);
     EXPECT_EQ(screen.RowText(0), "X       Y") << "a tab writes blanks";
     std::string wide(81, 'w');
@@ -53,11 +53,11 @@ TEST(ScreenTest, LineControlWrapAndScroll) {
 }
 
 TEST(ScreenTest, TerminalEchoUsesAnsiColours) {
-    sim::HostConsole console;
+    host::HostConsole console;
     std::ostringstream echo;
     console.out = &echo;
     console.outIsTerminal = true;
-    sim::TextScreen screen(console);
+    host::TextScreen screen(console);
     screen.SetTextColour(14);
     screen.SetBackground(1);
     screen.Put("Hi", 2);

@@ -10,7 +10,7 @@
 #include <memory>
 #include <sstream>
 
-#include "sim/dos/DosServices.h"
+#include "host/dos/DosServices.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ protected:
         config.currentDirectory = "\\TOOLS";
         console.out = &out;
         console.in = &in;
-        dos = std::make_unique<sim::DosServices>(config, console);
+        dos = std::make_unique<host::DosServices>(config, console);
     }
     void TearDown() override {
         dos.reset();
@@ -48,11 +48,11 @@ protected:
     }
 
     fs::path root;
-    sim::DosConfig config;
-    sim::HostConsole console;
+    host::DosConfig config;
+    host::HostConsole console;
     std::ostringstream out;
     std::istringstream in;
-    std::unique_ptr<sim::DosServices> dos;
+    std::unique_ptr<host::DosServices> dos;
 };
 
 TEST_F(DosTest, PathsMapToHostFolders) {
@@ -154,7 +154,7 @@ TEST_F(DosTest, StandardOutputDeviceInfoAndPause) {
     EXPECT_EQ(out.str(), "hi\n");
     EXPECT_EQ(dos->StdoutDeviceInfo() & 0x80, 0) << "redirected: a file";
     console.outIsTerminal = true;
-    EXPECT_EQ(sim::DosServices(config, console).StdoutDeviceInfo() & 0x80, 0x80);
+    EXPECT_EQ(host::DosServices(config, console).StdoutDeviceInfo() & 0x80, 0x80);
 
     in.str("\nrest\n");
     out.str("");

@@ -4,7 +4,7 @@
 // throw a RunEnd; the runner catches it. Program code never catches it.
 #include <string>
 
-namespace sim {
+namespace host {
 
 enum class EndKind {
     Exit,     // the entry returned or the program called Exit
@@ -20,4 +20,4 @@ struct RunEnd {
 
 [[noreturn]] inline void RaiseFault(const std::string& text) { throw RunEnd{EndKind::Fault, 0, text}; }
 
-} // namespace sim
+} // namespace host

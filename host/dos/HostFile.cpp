@@ -1,8 +1,8 @@
-#include "sim/dos/HostFile.h"
+#include "host/dos/HostFile.h"
 
 #include <cstring>
 
-namespace sim {
+namespace host {
 
 bool OpenMode::Parse(const char* mode) {
     if (mode == nullptr || (mode[0] != 'r' && mode[0] != 'w' && mode[0] != 'a')) return false;
@@ -101,4 +101,4 @@ bool HostFile::ReadLine(char* buffer, int size) {
 
 bool HostFile::Flush() { return std::fflush(file_) == 0; }
 
-} // namespace sim
+} // namespace host

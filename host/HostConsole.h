@@ -4,7 +4,7 @@
 // terminal); standard input answers "pause". Tests inject string streams.
 #include <iostream>
 
-namespace sim {
+namespace host {
 
 struct HostConsole {
     std::ostream* out = &std::cout;
@@ -16,4 +16,4 @@ struct HostConsole {
     static HostConsole Process();
 };
 
-} // namespace sim
+} // namespace host

@@ -1,8 +1,8 @@
-#include "sim/TextScreen.h"
+#include "host/TextScreen.h"
 
 #include <cstdio>
 
-namespace sim {
+namespace host {
 
 namespace {
 
@@ -66,4 +66,4 @@ std::string TextScreen::RowText(int row) const {
     return end == std::string::npos ? std::string() : text.substr(0, end + 1);
 }
 
-} // namespace sim
+} // namespace host

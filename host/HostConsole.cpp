@@ -1,8 +1,8 @@
-#include "sim/HostConsole.h"
+#include "host/HostConsole.h"
 
 #include <unistd.h>
 
-namespace sim {
+namespace host {
 
 HostConsole HostConsole::Process() {
     HostConsole console;
@@ -11,4 +11,4 @@ HostConsole HostConsole::Process() {
     return console;
 }
 
-} // namespace sim
+} // namespace host

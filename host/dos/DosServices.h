@@ -9,10 +9,10 @@
 #include <string>
 
 #include "platform/Dos.h"
-#include "sim/HostConsole.h"
-#include "sim/dos/DosPaths.h"
+#include "host/HostConsole.h"
+#include "host/dos/DosPaths.h"
 
-namespace sim {
+namespace host {
 
 class HostFile;
 
@@ -48,4 +48,4 @@ private:
     std::shared_ptr<std::set<HostFile*>> open_ = std::make_shared<std::set<HostFile*>>();
 };
 
-} // namespace sim
+} // namespace host

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-namespace sim {
+namespace host {
 
 struct DosConfig {
     std::map<char, std::string> drives;     // 'C' -> host folder
@@ -33,4 +33,4 @@ private:
     std::string currentDirectory_;
 };
 
-} // namespace sim
+} // namespace host

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "platform/Screen.h"
-#include "sim/HostConsole.h"
+#include "host/HostConsole.h"
 
-namespace sim {
+namespace host {
 
 struct ScreenCell {
     char character = ' ';
@@ -48,4 +48,4 @@ private:
     uint8_t background_ = 0;
 };
 
-} // namespace sim
+} // namespace host

@@ -1,8 +1,8 @@
-#include "sim/Clocks.h"
+#include "host/Clocks.h"
 
 #include <ctime>
 
-namespace sim {
+namespace host {
 
 int32_t HostClock::Now() { return static_cast<int32_t>(std::time(nullptr)); }
 
@@ -20,4 +20,4 @@ bool HostClock::LocalTime(int32_t seconds, platform::CalendarTime& out) {
     return true;
 }
 
-} // namespace sim
+} // namespace host

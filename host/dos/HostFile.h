@@ -9,7 +9,7 @@
 
 #include "platform/Dos.h"
 
-namespace sim {
+namespace host {
 
 struct OpenMode {
     char kind = 'r';      // 'r', 'w' or 'a'
@@ -44,4 +44,4 @@ private:
     std::function<void(HostFile*)> closed_;
 };
 
-} // namespace sim
+} // namespace host

@@ -5,7 +5,7 @@
 
 #include "platform/Clock.h"
 
-namespace sim {
+namespace host {
 
 class HostClock : public platform::Clock {
 public:
@@ -38,4 +38,4 @@ private:
     int32_t step_;
 };
 
-} // namespace sim
+} // namespace host

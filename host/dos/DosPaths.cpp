@@ -1,11 +1,11 @@
-#include "sim/dos/DosPaths.h"
+#include "host/dos/DosPaths.h"
 
 #include <cctype>
 #include <filesystem>
 #include <system_error>
 #include <vector>
 
-namespace sim {
+namespace host {
 
 namespace {
 
@@ -104,4 +104,4 @@ std::optional<std::string> DosPaths::Resolve(const std::string& dosPath) const {
     return at.string();
 }
 
-} // namespace sim
+} // namespace host

@@ -1,12 +1,12 @@
-#include "sim/dos/DosServices.h"
+#include "host/dos/DosServices.h"
 
 #include <cctype>
 #include <filesystem>
 
-#include "sim/RunEnd.h"
-#include "sim/dos/HostFile.h"
+#include "host/RunEnd.h"
+#include "host/dos/HostFile.h"
 
-namespace sim {
+namespace host {
 
 DosServices::DosServices(const DosConfig& config, const HostConsole& console)
     : paths_(config), programPath_(config.programPath), console_(console) {}
@@ -67,4 +67,4 @@ int DosServices::RunCommand(const char* command) {
 
 void DosServices::Exit(int status) { throw RunEnd{EndKind::Exit, status, ""}; }
 
-} // namespace sim
+} // namespace host
