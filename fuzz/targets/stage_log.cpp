@@ -16,28 +16,11 @@
 #include "host/dos/DosServices.h"
 #include "platform/Platform.h"
 #include "records/StageLog.h"
+#include "support/DosRig.h"
 #include "support/FuzzSupport.h"
 
 namespace {
 
-struct Rig {
-    Rig() : clock(1772359200) {
-        host::DosConfig config;
-        config.drives['C'] = FuzzFolder().string();
-        host::HostConsole console;
-        console.out = &out;
-        console.in = &in;
-        dos = std::make_unique<host::DosServices>(config, console);
-        platform::Services services;
-        services.dos = dos.get();
-        services.clock = &clock;
-        platform::Install(services);
-    }
-    std::ostringstream out;
-    std::istringstream in;
-    host::FixedClock clock;
-    std::unique_ptr<host::DosServices> dos;
-};
 
 std::vector<uint8_t> Held(const LogHolder& holder) {
     return std::vector<uint8_t>(holder.Buffer, holder.Buffer + holder.Length);
@@ -51,8 +34,8 @@ void ExpectInside(const LogHolder& holder, const uint8_t* record, const char* wh
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static Rig rig;
-    rig.out.str("");
+    static DosRig rig;
+    rig.Reset();
     FuzzInput in(data, size);
     const int steps = in.Byte() % 12;
     struct Step {

@@ -21,26 +21,11 @@
 #include "firmware/TextFile.h"
 #include "host/dos/DosServices.h"
 #include "platform/Platform.h"
+#include "support/DosRig.h"
 #include "support/FuzzSupport.h"
 
 namespace {
 
-struct Rig {
-    Rig() {
-        host::DosConfig config;
-        config.drives['C'] = FuzzFolder().string();
-        host::HostConsole console;
-        console.out = &out;
-        console.in = &in;
-        dos = std::make_unique<host::DosServices>(config, console);
-        platform::Services services;
-        services.dos = dos.get();
-        platform::Install(services);
-    }
-    std::ostringstream out;
-    std::istringstream in;
-    std::unique_ptr<host::DosServices> dos;
-};
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -128,7 +113,7 @@ void CheckPadded(const char* field, size_t room, const char* what) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static Rig rig;
+    static DosRig rig;
     FuzzInput in(data, size);
     std::vector<uint8_t> needleBytes = in.Piece();
     const std::string needle(std::string(needleBytes.begin(), needleBytes.end()).c_str());
