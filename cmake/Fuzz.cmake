@@ -39,3 +39,8 @@ tolvex_fuzz_target(stage_log)
 tolvex_fuzz_target(text_description)
 tolvex_fuzz_target(board_files)
 tolvex_fuzz_target(strings)
+
+# The seed corpora in fuzz/corpus/ are written by this program (built on
+# request): fuzz_make_seeds fuzz/corpus boards
+add_executable(fuzz_make_seeds EXCLUDE_FROM_ALL ${TOLVEX_FUZZ_DIR}/support/MakeSeeds.cpp)
+target_link_libraries(fuzz_make_seeds PRIVATE tolvex_fuzz_support)
