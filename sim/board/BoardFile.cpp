@@ -1,6 +1,7 @@
 #include "sim/board/BoardFile.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <set>
@@ -15,6 +16,26 @@ namespace sim {
 namespace {
 
 namespace fs = std::filesystem;
+
+// A refusal is one line: control characters quoted from the board text (a
+// line end inside a bad value, for one) are written as escapes.
+std::string OneLine(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c < 0x20 || c == 0x7F) {
+            char escape[5];
+            std::snprintf(escape, sizeof escape, "\\x%02X", c);
+            out += escape;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
 
 constexpr int64_t kU8 = 0xFF, kU16 = 0xFFFF, kU32 = 0xFFFFFFFF;
 constexpr uint32_t kRomBase = 0xE0000, kRomEnd = 0x100000, kHoleBase = 0xA0000;
@@ -369,9 +390,9 @@ std::optional<Board> ParseBoardText(std::string_view text, const std::string& or
     } catch (const toml::parse_error& e) {
         std::ostringstream message;
         message << origin << ":" << e.source().begin.line << ": " << e.description();
-        error = message.str();
+        error = OneLine(message.str());
     } catch (const BoardFileError& e) {
-        error = e.what();
+        error = OneLine(e.what());
     }
     return std::nullopt;
 }
