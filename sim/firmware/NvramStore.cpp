@@ -101,6 +101,7 @@ std::optional<std::string> NvramStore::LoadFolder(const fs::path& folder) {
     std::sort(files.begin(), files.end());   // a stable order, whatever the directory gives
 
     std::vector<NvramVariable> loaded;
+    uint64_t used = 0;
     for (const fs::path& file : files) {
         auto [name, guid] = *ParseFileName(file.filename().string());
         uintmax_t size = fs::file_size(file, error);
@@ -112,6 +113,9 @@ std::optional<std::string> NvramStore::LoadFolder(const fs::path& folder) {
         if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
             return file.string() + ": cannot read (" + SystemError() + ")";
         }
+        // Together the variables must fit the store, as every later set assumes.
+        used += Footprint(name, static_cast<size_t>(size - 4));
+        if (used > capacity_) return folder.string() + ": its variables are larger than the NVRAM capacity";
         loaded.push_back({name, guid, GetLe32(bytes.data()), std::vector<uint8_t>(bytes.begin() + 4, bytes.end())});
     }
     variables_ = std::move(loaded);
