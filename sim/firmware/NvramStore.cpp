@@ -23,7 +23,9 @@ bool IsStorableName(const std::u16string& name) {
     });
 }
 
-// "Name-guid" split into its parts; nothing for any other file name.
+// "Name-guid" split into its parts; nothing for any other file name. Only
+// the name a variable is saved under counts (the GUID in lower case), so two
+// files can never stand for one variable.
 std::optional<std::pair<std::u16string, Guid>> ParseFileName(const std::string& fileName) {
     if (fileName.size() < kGuidTextSize + 2 || fileName[fileName.size() - kGuidTextSize - 1] != '-') {
         return std::nullopt;
@@ -31,6 +33,7 @@ std::optional<std::pair<std::u16string, Guid>> ParseFileName(const std::string& 
     std::optional<Guid> guid = ParseGuid(fileName.substr(fileName.size() - kGuidTextSize));
     std::optional<std::u16string> name = Ucs2FromUtf8(fileName.substr(0, fileName.size() - kGuidTextSize - 1));
     if (!guid || !name || !IsStorableName(*name)) return std::nullopt;
+    if (NvramStore::FileName(*name, *guid) != fileName) return std::nullopt;
     return std::make_pair(*name, *guid);
 }
 
