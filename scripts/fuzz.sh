@@ -7,6 +7,7 @@
 #
 #   scripts/fuzz.sh [SECONDS]          every target
 #   TARGETS="strings stage_log" scripts/fuzz.sh 600
+#   SKIP_BUILD=1 scripts/fuzz.sh 60    run what was built (several runs at once)
 #
 # Inputs the runs add are kept in $BUILD_DIR/corpus/<target>/, so a later
 # run goes on from there; fuzz/corpus/ holds only the seeds.
@@ -22,10 +23,12 @@ declare -A dict=(
   [profile_records]=variables [text_description]=text [board_files]=board
 )
 
-cxx=$(command -v clang++-14 || command -v clang++)
-cc=$(command -v clang-14 || command -v clang)
-CC=$cc CXX=$cxx cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVEX_FUZZ=ON >/dev/null
-cmake --build "$build" -j"$(nproc)" --target $(for t in $targets; do printf 'fuzz_%s ' "$t"; done)
+if [ -z "${SKIP_BUILD:-}" ]; then
+  cxx=$(command -v clang++-14 || command -v clang++)
+  cc=$(command -v clang-14 || command -v clang)
+  CC=$cc CXX=$cxx cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVEX_FUZZ=ON >/dev/null
+  cmake --build "$build" -j"$(nproc)" --target $(for t in $targets; do printf 'fuzz_%s ' "$t"; done)
+fi
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}

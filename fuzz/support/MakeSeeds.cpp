@@ -116,7 +116,7 @@ void ImageSeeds() {
 void AcpiSeeds() {
     SimulatedBoard board(sim::DemoBoard());
     const sim::InstalledFirmware& firmware = board.InstallFirmware();
-    for (uint8_t choice : {0x00, 0x0F}) {
+    for (uint8_t choice : {0x00, 0xFF}) {
         Bytes seed{choice};
         for (const sim::MemoryImage& image : firmware.acpi.images) {
             if (image.bytes.size() > 0xFFFF) continue;

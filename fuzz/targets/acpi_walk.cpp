@@ -91,8 +91,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(there, "the sleep package's bytes lie inside the DSDT");
     }
 
-    // The SSDT scan reads 8 MiB: only for some inputs.
-    if ((choice & 0x0F) == 0x0F) {
+    // The SSDT scan reads 8 MiB byte by byte (seconds on the simulated PC):
+    // only for inputs that ask for it.
+    if (choice == 0xFF) {
         uint32_t length = 0;
         const uint8_t* dsdt = tables.CopyTable(String("DSDT"), &length);
         if (dsdt != nullptr && length >= AcpiTables::kHeaderLength) {
