@@ -5,6 +5,7 @@
 // checked: the text never runs past the declared length and the bytes
 // behind the terminator are zero.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
