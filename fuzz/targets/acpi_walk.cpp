@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(std::memcmp(copy, signature, 4) == 0, std::string("the copy is the ") + signature);
         const std::vector<uint8_t> inMemory = memory.Read(found.Address, length);
         FUZZ_CHECK(std::memcmp(copy, inMemory.data(), length) == 0, std::string("the copy holds the table's bytes: ") + signature);
-        if (std::strcmp(signature, "FACS") != 0) {
+        if (std::strcmp(signature, "FACS") != 0 && length >= 8) {
             FUZZ_CHECK(length == le::Get32(inMemory.data() + 4), std::string("the copy is as long as the header says: ") + signature);
         }
     }
