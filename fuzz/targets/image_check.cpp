@@ -1,10 +1,10 @@
 // The three image checks over an arbitrary package on the DOS layer. The
-// first input byte picks the model name and where the minimum comes from;
-// the rest is the package. Each check is compared with its own rule over
-// the "$CN1368$" candidates of the bytes, and where the rules agree (one
-// candidate, a name equal without trimming, the minimum taken from the
-// block itself and a version that both minimum rules judge alike) the
-// three give the same verdict.
+// first input bytes pick the model name, where the minimum comes from and
+// the minimum itself; the rest is the package. Each check is compared with
+// its own rule over the "$CN1368$" candidates of the bytes, and where the
+// rules agree (one candidate, a name equal without trimming, the minimum
+// taken from the block itself and a version that the whole-version rule and
+// the part-by-part rule judge alike) the three give the same verdict.
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -107,8 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(verbose == expectVerbose, "CheckImageVerbose gave " + std::to_string(verbose) + ", expected " + std::to_string(expectVerbose));
 
     // CheckImageInBuffer: the first block named like the model (trimmed),
-    // judged against its own minimum. Where the two minimum rules differ
-    // for that block only the range of the verdict is checked.
+    // each version part judged against the block's own minimum for it.
     const Candidate* named = nullptr;
     for (const Candidate& c : candidates) {
         if (Trimmed(Upper(c.name)) == Trimmed(Upper(model))) {
@@ -116,16 +115,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         }
     }
-    FUZZ_CHECK(buffer >= 0 && buffer <= 2, "CheckImageInBuffer verdict");
-    if (named == nullptr) {
-        FUZZ_CHECK(buffer == ImageOtherModel, "CheckImageInBuffer without a block for the model");
-    } else if (Lexical(named->major, named->minor, named->minMajor, named->minMinor) ==
-               EachField(named->major, named->minor, named->minMajor, named->minMinor)) {
-        FUZZ_CHECK(buffer == Lexical(named->major, named->minor, named->minMajor, named->minMinor),
-                   "CheckImageInBuffer against the block's own minimum");
-    } else {
-        FUZZ_CHECK(buffer != ImageOtherModel, "CheckImageInBuffer found the block");
-    }
+    const int16_t expectBuffer = named == nullptr ? ImageOtherModel
+                                                  : EachField(named->major, named->minor, named->minMajor, named->minMinor);
+    FUZZ_CHECK(buffer == expectBuffer, "CheckImageInBuffer gave " + std::to_string(buffer) + ", expected " + std::to_string(expectBuffer));
     FUZZ_CHECK(CheckImageInBuffer(nullptr, 64, modelText) == ImageNoBuffer, "no buffer");
 
     // Where the rules agree, one verdict.
