@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <set>
@@ -38,6 +39,26 @@ std::optional<std::pair<std::u16string, Guid>> ParseFileName(const std::string& 
 }
 
 std::string SystemError() { return std::strerror(errno); }
+
+// A path as an error line shows it: a variable name may hold control
+// characters (a line end, for one), which are written as escapes.
+std::string Shown(const fs::path& path) {
+    std::string out;
+    for (unsigned char c : path.string()) {
+        if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c < 0x20 || c == 0x7F) {
+            char escape[5];
+            std::snprintf(escape, sizeof escape, "\\x%02X", c);
+            out += escape;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
 
 } // namespace
 
@@ -94,7 +115,7 @@ std::string NvramStore::FileName(const std::u16string& name, const Guid& guid) {
 std::optional<std::string> NvramStore::LoadFolder(const fs::path& folder) {
     std::error_code error;
     fs::directory_iterator entries(folder, error);
-    if (error) return folder.string() + ": cannot read the NVRAM folder (" + error.message() + ")";
+    if (error) return Shown(folder) + ": cannot read the NVRAM folder (" + error.message() + ")";
     std::vector<fs::path> files;
     for (const fs::directory_entry& entry : entries) {
         if (entry.is_regular_file(error) && ParseFileName(entry.path().filename().string())) {
@@ -108,17 +129,17 @@ std::optional<std::string> NvramStore::LoadFolder(const fs::path& folder) {
     for (const fs::path& file : files) {
         auto [name, guid] = *ParseFileName(file.filename().string());
         uintmax_t size = fs::file_size(file, error);
-        if (error) return file.string() + ": cannot read (" + error.message() + ")";
-        if (size < 4) return file.string() + ": shorter than its 4 attribute bytes";
-        if (size - 4 > capacity_) return file.string() + ": larger than the NVRAM capacity";
+        if (error) return Shown(file) + ": cannot read (" + error.message() + ")";
+        if (size < 4) return Shown(file) + ": shorter than its 4 attribute bytes";
+        if (size - 4 > capacity_) return Shown(file) + ": larger than the NVRAM capacity";
         std::ifstream in(file, std::ios::binary);
         std::vector<uint8_t> bytes(static_cast<size_t>(size));
         if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
-            return file.string() + ": cannot read (" + SystemError() + ")";
+            return Shown(file) + ": cannot read (" + SystemError() + ")";
         }
         // Together the variables must fit the store, as every later set assumes.
         used += Footprint(name, static_cast<size_t>(size - 4));
-        if (used > capacity_) return folder.string() + ": its variables are larger than the NVRAM capacity";
+        if (used > capacity_) return Shown(folder) + ": its variables are larger than the NVRAM capacity";
         loaded.push_back({name, guid, GetLe32(bytes.data()), std::vector<uint8_t>(bytes.begin() + 4, bytes.end())});
     }
     variables_ = std::move(loaded);
@@ -128,7 +149,7 @@ std::optional<std::string> NvramStore::LoadFolder(const fs::path& folder) {
 std::optional<std::string> NvramStore::SaveFolder(const fs::path& folder) const {
     std::error_code error;
     fs::create_directories(folder, error);
-    if (error) return folder.string() + ": cannot create the NVRAM folder (" + error.message() + ")";
+    if (error) return Shown(folder) + ": cannot create the NVRAM folder (" + error.message() + ")";
 
     std::set<std::string> kept;
     for (const NvramVariable& v : variables_) {
@@ -141,7 +162,7 @@ std::optional<std::string> NvramStore::SaveFolder(const fs::path& folder) const 
         std::ofstream out(folder / fileName, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         out.close();
-        if (!out) return (folder / fileName).string() + ": cannot write (" + SystemError() + ")";
+        if (!out) return Shown(folder / fileName) + ": cannot write (" + SystemError() + ")";
     }
     std::vector<fs::path> stale;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
@@ -151,10 +172,10 @@ std::optional<std::string> NvramStore::SaveFolder(const fs::path& folder) const 
             stale.push_back(entry.path());
         }
     }
-    if (error) return folder.string() + ": cannot list the NVRAM folder (" + error.message() + ")";
+    if (error) return Shown(folder) + ": cannot list the NVRAM folder (" + error.message() + ")";
     for (const fs::path& file : stale) {
         fs::remove(file, error);
-        if (error) return file.string() + ": cannot remove (" + error.message() + ")";
+        if (error) return Shown(file) + ": cannot remove (" + error.message() + ")";
     }
     return std::nullopt;
 }
