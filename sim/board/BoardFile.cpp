@@ -377,6 +377,22 @@ std::optional<Board> ParseBoardText(std::string_view text, const std::string& or
 }
 
 std::optional<Board> LoadBoardFile(const fs::path& file, std::string& error) {
+    // Checked before reading: a folder reads as nothing, a FIFO waits and a
+    // device may never end.
+    std::error_code status;
+    fs::file_status type = fs::status(file, status);
+    if (!status && fs::is_directory(type)) {
+        error = file.string() + " is a directory";
+        return std::nullopt;
+    }
+    if (!status && !fs::is_regular_file(type)) {
+        error = file.string() + " is not a regular file";
+        return std::nullopt;
+    }
+    if (!status && fs::file_size(file, status) > static_cast<uintmax_t>(kMaxImageBytes)) {
+        error = file.string() + ": the board file is larger than 16 MiB";
+        return std::nullopt;
+    }
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         error = file.string() + ": cannot open the board file (" + std::strerror(errno) + ")";

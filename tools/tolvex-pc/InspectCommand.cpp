@@ -86,7 +86,7 @@ CLI::App* InspectCommand::Declare(CLI::App& app) {
 }
 
 int InspectCommand::Execute() {
-    std::vector<uint8_t> bytes = ReadHostFile(file_);
+    std::vector<uint8_t> bytes = ReadHostFile(file_, UINT32_MAX);
     std::cout << Line("%s: %zu bytes", file_.c_str(), bytes.size()) << DescribeRecord(bytes)
               << DescribeTrailer(bytes) << DescribeBlocks(bytes);
     return 0;

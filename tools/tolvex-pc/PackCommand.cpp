@@ -19,8 +19,8 @@ CLI::App* PackCommand::Declare(CLI::App& app) {
 }
 
 int PackCommand::Execute() {
-    std::vector<uint8_t> program = ReadHostFile(program_);
-    std::vector<uint8_t> image = ReadHostFile(image_);
+    std::vector<uint8_t> program = ReadHostFile(program_, UINT32_MAX);
+    std::vector<uint8_t> image = ReadHostFile(image_, UINT32_MAX);
     std::vector<uint8_t> package;
     try {
         package = PackTool(program, image);
