@@ -30,8 +30,11 @@ bool FinishStagingFile(std::unique_ptr<platform::File> file, const String& stagi
     file.reset();
     platform::Dos& dos = *platform::Current().dos;
     String temporary = TemporaryPathFor(stagingPath);
-    if (outcome == CopyOutcome::Done && dos.Rename(temporary.Text(), stagingPath.Text())) return true;
-    if (outcome == CopyOutcome::NoMemory) {
+    if (outcome == CopyOutcome::Done) {
+        if (dos.Rename(temporary.Text(), stagingPath.Text())) return true;
+        // Something that is not a file (a folder) holds the staging name.
+        Printf("Cannot create the staging file %s!\n", stagingPath.Text());
+    } else if (outcome == CopyOutcome::NoMemory) {
         Printf("Not enough memory to copy the file!\n");
     } else {
         Printf("Cannot write the staging file %s!\n", stagingPath.Text());
