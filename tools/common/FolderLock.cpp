@@ -22,13 +22,25 @@ FolderLock::~FolderLock() {
     if (fd_ >= 0) ::close(fd_);   // releases the lock
 }
 
-FolderLock::Result FolderLock::Take(const std::filesystem::path& lockFile, std::chrono::milliseconds wait) {
+namespace {
+
+std::string Holder(const std::filesystem::path& lockFile) {
+    std::string holder;
+    std::ifstream(lockFile) >> holder;
+    return "process " + (holder.empty() ? std::string("(unknown)") : holder);
+}
+
+} // namespace
+
+FolderLock::Result FolderLock::Take(const std::filesystem::path& lockFile, std::chrono::milliseconds wait,
+                                    const std::function<void(const std::string&)>& waiting) {
     fd_ = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd_ < 0) {
         why_ = lockFile.string() + ": cannot create the lock file (" + std::strerror(errno) + ")";
         return Result::Failed;
     }
     auto deadline = std::chrono::steady_clock::now() + wait;
+    bool told = false;
     while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
         if (errno != EWOULDBLOCK && errno != EINTR) {
             why_ = lockFile.string() + ": cannot lock (" + std::strerror(errno) + ")";
@@ -36,13 +48,16 @@ FolderLock::Result FolderLock::Take(const std::filesystem::path& lockFile, std::
         }
         if (host::InterruptSignal() != 0) return Result::Interrupted;
         if (std::chrono::steady_clock::now() >= deadline) {
-            std::string holder;
-            std::ifstream(lockFile) >> holder;
             char waited[32];
             std::snprintf(waited, sizeof waited, "%g", std::chrono::duration<double>(wait).count());
-            why_ = "the NVRAM folder " + lockFile.parent_path().string() + " is in use by process " +
-                   (holder.empty() ? "(unknown)" : holder) + " (waited " + waited + " s)";
+            why_ = "the NVRAM folder " + lockFile.parent_path().string() + " is in use by " + Holder(lockFile) +
+                   " (waited " + waited + " s)";
             return Result::Busy;
+        }
+        if (!told && waiting) {
+            waiting("waiting for the NVRAM folder " + lockFile.parent_path().string() + ", in use by " +
+                    Holder(lockFile));
+            told = true;
         }
         std::this_thread::sleep_for(kPoll);
     }

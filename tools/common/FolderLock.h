@@ -5,6 +5,7 @@
 // The lock goes with the process, however it ends.
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace toolrun {
@@ -18,8 +19,10 @@ public:
 
     enum class Result { Locked, Busy, Interrupted, Failed };
     // Waits up to `wait` for the lock (checking for Ctrl-C or SIGTERM while
-    // it waits). On Busy and Failed, Why() says why in one line.
-    Result Take(const std::filesystem::path& lockFile, std::chrono::milliseconds wait);
+    // it waits); `waiting` is told once, naming the holder, when it has to
+    // wait. On Busy and Failed, Why() says why in one line.
+    Result Take(const std::filesystem::path& lockFile, std::chrono::milliseconds wait,
+                const std::function<void(const std::string&)>& waiting);
     const std::string& Why() const { return why_; }
 
 private:

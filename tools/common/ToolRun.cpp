@@ -56,7 +56,7 @@ RunResult RunTool(const RunSetup& setup) {
         created = !fs::exists(folder, error);
         fs::create_directories(folder, error);
         if (error) throw SetupError(folder.string() + ": cannot create the NVRAM folder (" + error.message() + ")");
-        switch (lock.Take(folder / sim::NvramStore::kLockFileName, setup.lockWait)) {
+        switch (lock.Take(folder / sim::NvramStore::kLockFileName, setup.lockWait, setup.lockWaiting)) {
         case FolderLock::Result::Locked: break;
         case FolderLock::Result::Interrupted: result.outcome = Interrupted(); return result;
         case FolderLock::Result::Busy:

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -40,6 +41,8 @@ struct RunSetup {
     std::optional<std::filesystem::path> nvramFolder;
     // How long to wait for another run's lock on the NVRAM folder.
     std::chrono::milliseconds lockWait{10000};
+    // Told once (one line) when the run has to wait for that lock.
+    std::function<void(const std::string&)> lockWaiting;
     bool trace = false;
     host::HostConsole console = host::HostConsole::Process();
 };

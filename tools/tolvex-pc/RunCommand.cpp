@@ -115,6 +115,7 @@ int RunCommand::Execute() {
         setup.nvramFolder = fs::path(nvram_);
     }
     setup.lockWait = std::chrono::milliseconds(static_cast<int64_t>(lockWait_ * 1000));
+    setup.lockWaiting = [](const std::string& line) { std::cerr << "tolvex-pc: " << line << std::endl; };
     setup.trace = !trace_.empty();
     // Where the results go is checked before the run, not after it.
     if (!report_.empty()) CheckOutputFile(report_);
