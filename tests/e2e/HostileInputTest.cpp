@@ -41,6 +41,12 @@ std::vector<std::string> TolvexPcArgv(const std::vector<std::string>& args) {
     return argv;
 }
 
+std::string Repeat(const std::string& text, int times) {
+    std::string repeated;
+    for (int i = 0; i < times; ++i) repeated += text;
+    return repeated;
+}
+
 class HostileInput : public ToolRunTest {
 public:
     void MakeFifo(const std::string& name) { ASSERT_EQ(mkfifo(ws.Path(name).c_str(), 0644), 0); }
@@ -82,6 +88,15 @@ TEST_F(HostileInput, FilesThatAreNotFilesAndResultsThatCannotBeWritten) {
         {"inspect a folder", [](HostileInput& t) { t.MakeFolder("inspectdir"); }, {"inspect", "inspectdir"}, 2,
          "inspectdir is a directory"},
         {"inspect a device", [](HostileInput&) {}, {"inspect", "/dev/zero"}, 2, "/dev/zero is not a regular file"},
+        {"unknown subcommand", [](HostileInput&) {}, {"frobnicate"}, 2, "tolvex-pc: unknown subcommand 'frobnicate'"},
+        {"long value with a line end", [](HostileInput&) {},
+         {"make-image", "--model", std::string(70, 'M') + "\n\x01", "--version", "1.0", "-o", "x.rom"}, 2,
+         "the model \"" + std::string(60, 'M') + "...\" is longer than 32 bytes"},
+        {"control characters shown escaped", [](HostileInput&) {},
+         {"make-image", "--model", "M", "--version", "1.\t\x01", "-o", "x.rom"}, 2,
+         "--version \"1.\\t\\x01\" is not MAJOR.MINOR"},
+        {"characters counted, not bytes", [](HostileInput&) {}, {"run", "--drive", "C=" + Repeat("\xC3\xA9", 70), "X"},
+         2, "--drive C=" + Repeat("\xC3\xA9", 58) + "...: no such folder"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

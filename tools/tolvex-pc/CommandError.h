@@ -6,6 +6,11 @@
 
 namespace tolvexpc {
 
+// A value given by the user as a message shows it: control characters
+// escaped (\n, \t, \xNN; a NUL as \0), and cut after its first 60
+// characters (UTF-8 characters counted, not bytes), then "...".
+std::string ShownValue(const std::string& text);
+
 class CommandError : public std::runtime_error {
 public:
     explicit CommandError(const std::string& message) : std::runtime_error(message) {}

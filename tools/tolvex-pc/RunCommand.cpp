@@ -32,10 +32,10 @@ sim::Board LoadBoard(const std::string& file) {
 // X=DIR: the drive letter (upper case) and the folder's absolute path.
 std::pair<char, std::string> ParseDrive(const std::string& text) {
     if (text.size() < 3 || !std::isalpha(static_cast<unsigned char>(text[0])) || text[1] != '=') {
-        throw CommandError("--drive \"" + text + "\" is not X=DIR");
+        throw CommandError("--drive \"" + ShownValue(text) + "\" is not X=DIR");
     }
     fs::path folder = text.substr(2);
-    if (!fs::is_directory(folder)) throw CommandError("--drive " + text + ": no such folder");
+    if (!fs::is_directory(folder)) throw CommandError("--drive " + ShownValue(text) + ": no such folder");
     return {static_cast<char>(std::toupper(static_cast<unsigned char>(text[0]))), fs::absolute(folder).string()};
 }
 

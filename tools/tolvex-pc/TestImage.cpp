@@ -45,10 +45,11 @@ void BreakStraySignatures(std::vector<uint8_t>& bytes, size_t blockAt) {
     }
 }
 
+// The fields hold bytes: a limit is counted in bytes, and says so.
 void CheckLength(const std::string& text, size_t fieldSize, const char* what) {
     if (text.size() > fieldSize) {
-        throw CommandError(std::string(what) + " \"" + text + "\" is longer than " + std::to_string(fieldSize) +
-                           " characters");
+        throw CommandError(std::string(what) + " \"" + ShownValue(text) + "\" is longer than " +
+                           std::to_string(fieldSize) + " bytes");
     }
 }
 
