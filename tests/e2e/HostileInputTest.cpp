@@ -7,6 +7,7 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,10 @@ class HostileInput : public ToolRunTest {
 public:
     void MakeFifo(const std::string& name) { ASSERT_EQ(mkfifo(ws.Path(name).c_str(), 0644), 0); }
     void MakeFolder(const std::string& name) { fs::create_directories(ws.Path(name)); }
+    void MakeSparse(const std::string& name, uintmax_t size) {
+        ws.Write(name, {});
+        fs::resize_file(ws.Path(name), size);   // no disk taken
+    }
 };
 
 // One row per input: what is given, the status and the line expected, and
@@ -88,6 +93,11 @@ TEST_F(HostileInput, FilesThatAreNotFilesAndResultsThatCannotBeWritten) {
         {"inspect a folder", [](HostileInput& t) { t.MakeFolder("inspectdir"); }, {"inspect", "inspectdir"}, 2,
          "inspectdir is a directory"},
         {"inspect a device", [](HostileInput&) {}, {"inspect", "/dev/zero"}, 2, "/dev/zero is not a regular file"},
+        {"pack an image over 4 GiB",
+         [](HostileInput& t) { t.MakeSparse("huge.rom", 5ull << 30); },
+         {"pack", "--program", TolvexProgramPath(), "--image", "huge.rom", "-o", "out.exe"}, 2,
+         "huge.rom is too big: 5368709120 bytes, at most 4294967295"},
+        {"inspect a file over 4 GiB", [](HostileInput&) {}, {"inspect", "huge.rom"}, 2, "huge.rom is too big"},
         {"unknown subcommand", [](HostileInput&) {}, {"frobnicate"}, 2, "tolvex-pc: unknown subcommand 'frobnicate'"},
         {"long value with a line end", [](HostileInput&) {},
          {"make-image", "--model", std::string(70, 'M') + "\n\x01", "--version", "1.0", "-o", "x.rom"}, 2,
@@ -249,6 +259,22 @@ TEST_F(HostileInput, SecondRunOnTheFolderWaitsForTheFirst) {
     Bytes data = FlashRequestData();
     ASSERT_GE(data.size(), 3u);
     EXPECT_NE(data[1] | (data[2] << 8), 0);
+}
+
+// Many runs started together on one folder: each takes its turn, none reads
+// another's half-written file.
+TEST_F(HostileInput, ConcurrentRunsOnOneFolderAllSucceed) {
+    std::vector<std::unique_ptr<Child>> runs;
+    for (int i = 0; i < 6; ++i) {
+        runs.push_back(std::make_unique<Child>(TolvexPcArgv(RunArgs({"--lock-wait", "120"})), ws.Path(".")));
+    }
+    for (auto& run : runs) {
+        ProcessResult result = run->Finish();
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.err.find("skipped"), std::string::npos) << result.err;
+    }
+    EXPECT_EQ(FlashRequestData(), FlashRequest(0, OwnImageOffset(), "\\TOOLS\\DOSROM"));
+    EXPECT_EQ(ws.Read("c/TOOLS/DOSROM"), package);
 }
 
 } // namespace

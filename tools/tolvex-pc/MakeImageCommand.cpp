@@ -1,7 +1,9 @@
 #include "MakeImageCommand.h"
 
 #include <CLI/CLI.hpp>
+#include <fstream>
 
+#include "CommandError.h"
 #include "HostFiles.h"
 #include "OptionTexts.h"
 #include "TestImage.h"
@@ -47,7 +49,13 @@ int MakeImageCommand::Execute() {
     } else {
         options.at = size_ >= 0x8000 + 64 ? size_ - 0x8000 : 0;
     }
-    WriteHostFile(output_, MakeTestImage(options));
+    CheckTestImage(options);
+    CheckOutputFile(output_);
+    std::ofstream out(output_, std::ios::binary | std::ios::trunc);
+    if (!out) throw CommandError("cannot write " + output_);
+    WriteTestImage(options, out);
+    out.close();
+    if (!out) throw CommandError("cannot write " + output_);
     return 0;
 }
 
