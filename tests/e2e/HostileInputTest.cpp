@@ -137,18 +137,20 @@ TEST_F(HostileInput, NamedPackageThatIsNotAFileIsNotOpened) {
     }
 }
 
-TEST_F(HostileInput, RestartTheToolDidNotAskForIsAFault) {
-    // The handler's port is the A20 port: the request's write of EFh resets the machine.
+// A board whose SMI port another device owns is refused when it loads: on
+// port 92h the request's write would reset the machine.
+TEST_F(HostileInput, BoardWhoseSmiPortResetsTheMachineIsRefused) {
     Bytes demo = ReadFile(TOLVEX_SOURCE_DIR "/boards/demo.toml");
     std::string board(demo.begin(), demo.end());
     size_t port = board.find("smi_command_port = 0xB2");
     ASSERT_NE(port, std::string::npos);
     ws.WriteText("reset.toml", board.replace(port, 23, "smi_command_port = 0x92"));
     ProcessResult run = Run(RunOptions({"/NR"}, "reset.toml"));
-    EXPECT_EQ(run.status, 3) << run.err;
-    EXPECT_NE(run.err.find("a restart the tool did not ask for"), std::string::npos) << run.err;
-    EXPECT_EQ(Report()["ended"], "fault");
-    EXPECT_EQ(run.out.find("Set Varible Successfully"), std::string::npos);
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_NE(run.err.find("acpi.smi_command_port: 0x92 belongs to the A20 gate and fast reset"), std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_FALSE(ws.Exists("c/TOOLS/DOSROM"));
 }
 
 TEST_F(HostileInput, TwoSpellingsOfTheGuidAreOneVariableAndTheNewRequestWins) {
