@@ -43,6 +43,11 @@ std::vector<uint8_t> ReadImageFile(TomlFields& fields, const std::string& key, c
     if (!name) fields.Fail(key, "missing");
     fs::path file = fs::path(*name).is_absolute() ? fs::path(*name) : reading.folder / *name;
     std::error_code error;
+    fs::file_status type = fs::status(file, error);
+    if (!error && fs::is_directory(type)) fields.Fail(key, *fields.Node(key), "\"" + file.string() + "\" is a directory");
+    if (!error && !fs::is_regular_file(type)) {
+        fields.Fail(key, *fields.Node(key), "\"" + file.string() + "\" is not a regular file");
+    }
     uintmax_t size = fs::file_size(file, error);
     if (error) fields.Fail(key, *fields.Node(key), "cannot read \"" + file.string() + "\" (" + error.message() + ")");
     if (size > static_cast<uintmax_t>(kMaxImageBytes)) fields.Fail(key, *fields.Node(key), "\"" + file.string() + "\" is larger than 16 MiB");
@@ -217,12 +222,14 @@ NvramConfig ReadNvram(TomlFields& root, const Reading& reading) {
     std::set<std::pair<std::u16string, Guid>> seen;
     for (TomlFields& v : fields->Tables("variable")) {
         NvramVariable variable;
-        std::optional<std::string> name = v.Text("name", 511);
+        // Up to 511 characters (UTF-16 units), each up to 3 bytes of UTF-8.
+        std::optional<std::string> name = v.Text("name", 511 * 3);
         if (!name) v.Fail("name", "missing");
         std::optional<std::u16string> wide = Ucs2FromUtf8(*name);
         if (!wide || wide->empty() || wide->find(u'/') != std::u16string::npos) {
             v.Fail("name", *v.Node("name"), "not a variable name (one or more characters, no '/')");
         }
+        if (wide->size() > 511) v.Fail("name", *v.Node("name"), "longer than 511 characters");
         variable.name = *wide;
         std::optional<std::string> guidText = v.Text("guid", 36);
         std::optional<Guid> guid = guidText ? ParseGuid(*guidText) : std::nullopt;

@@ -4,12 +4,12 @@
 #include <stdexcept>
 #include <string>
 
+#include "host/ShownText.h"
+
 namespace tolvexpc {
 
-// A value given by the user as a message shows it: control characters
-// escaped (\n, \t, \xNN; a NUL as \0), and cut after its first 60
-// characters (UTF-8 characters counted, not bytes), then "...".
-std::string ShownValue(const std::string& text);
+// A value given by the user, as a message shows it (host/ShownText.h).
+inline std::string ShownValue(const std::string& text) { return host::ShownText(text); }
 
 class CommandError : public std::runtime_error {
 public:

@@ -145,8 +145,8 @@ value = 0x12
 }
 
 struct Faulty {
-    const char* text;
-    const char* expected;   // the message, after the file name and line
+    std::string text;
+    std::string expected;   // the message, after the file name and line
 };
 
 TEST(BoardFile, FaultsAreRefusedWithOneClearMessage) {
@@ -156,7 +156,14 @@ TEST(BoardFile, FaultsAreRefusedWithOneClearMessage) {
         {"[firmware]\nmajor = 1\n", "boards/test.toml:1: firmware.model: missing"},
         {"[firmware]\nmodel = 5\n", "boards/test.toml:2: firmware.model: expected a string, found an integer"},
         {"[firmware]\nmodel = \"X\"\nmajor = 256\n", "boards/test.toml:3: firmware.major: 0x100 is out of range (0 to 255)"},
-        {"[firmware]\nmodel = \"123456789012345678901234567890123\"\n", "firmware.model: \"123456789012345678901234567890123\" is longer than 32 characters"},
+        {"[firmware]\nmodel = \"123456789012345678901234567890123\"\n", "firmware.model: \"123456789012345678901234567890123\" is longer than 32 bytes"},
+        {"[firmware]\nmodel = \"caf\u00E9 \u00E9t\u00E9 \u00E9t\u00E9 \u00E9t\u00E9 \u00E9t\u00E9 \u00E9t\u00E9\"\n",
+         "firmware.model: \"caf\xC3\xA9 \xC3\xA9t\xC3\xA9 \xC3\xA9t\xC3\xA9 \xC3\xA9t\xC3\xA9 \xC3\xA9t\xC3\xA9 \xC3\xA9t\xC3\xA9\" is longer than 32 bytes"},
+        {"[firmware]\nmodel = \"A\\u0000B\"\n", "firmware.model: \"A\\0B\" holds a NUL character"},
+        {"[firmware]\nmodel = \"" + std::string(70, 'M') + "\\n\"\n", "firmware.model: \"" + std::string(60, 'M') + "...\" is longer than 32 bytes"},
+        {"[[nvram.variable]]\nname = \"" + std::string(512, 'N') + "\"\nguid = \"EC87D643-EBA4-4BB5-A1E5-3F3E36B20DA9\"\ndata = [1]\n",
+         "nvram.variable[0].name: longer than 511 characters"},
+        {"[[memory]]\naddress = 0xE0000\nfile = \"/dev/zero\"\n", "memory[0].file: \"/dev/zero\" is not a regular file"},
         {"[firmware]\nmodel = \"X\"\naddress = 0xD0000\n", "firmware.address: 0xD0000 is out of range (0xE0000 to 0xFFFC0)"},
         {"[firmware]\nmodel = \"X\"\ndate = \"2026-13-01\"\n", "firmware.date: month or day out of range"},
         {"[firmware]\nmodel = \"X\"\ndate = \"4 Sept\"\n", "firmware.date: \"4 Sept\" is not a date"},

@@ -1,14 +1,14 @@
-#include "CommandError.h"
+#include "host/ShownText.h"
 
 #include <cstdio>
 
-namespace tolvexpc {
+namespace host {
 
 namespace {
 constexpr size_t ShownCharacters = 60;
 }
 
-std::string ShownValue(const std::string& text) {
+std::string ShownText(const std::string& text) {
     std::string shown;
     size_t characters = 0;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -32,4 +32,4 @@ std::string ShownValue(const std::string& text) {
     return shown;
 }
 
-} // namespace tolvexpc
+} // namespace host
