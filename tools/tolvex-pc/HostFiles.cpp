@@ -32,17 +32,6 @@ void CheckOutputFile(const std::string& path) {
     if (!out) throw CommandError("cannot write " + path + ": " + std::strerror(errno));
 }
 
-std::vector<uint8_t> ReadHostFile(const std::string& path, uint64_t limit) {
-    uint64_t size = CheckInputFile(path, limit);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw CommandError("cannot read " + path + ": " + std::strerror(errno));
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
-        throw CommandError("cannot read " + path);
-    }
-    return bytes;
-}
-
 void WriteHostFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out) throw CommandError("cannot write " + path + ": " + std::strerror(errno));

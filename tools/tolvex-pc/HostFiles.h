@@ -13,8 +13,6 @@ uint64_t CheckInputFile(const std::string& path, uint64_t limit);
 // A file's folder must exist, and the file be absent or a regular file.
 void CheckOutputFile(const std::string& path);
 
-// A whole file of at most `limit` bytes (checked as above before reading).
-std::vector<uint8_t> ReadHostFile(const std::string& path, uint64_t limit);
 void WriteHostFile(const std::string& path, const std::vector<uint8_t>& bytes);
 
 } // namespace tolvexpc
