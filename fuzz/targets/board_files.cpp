@@ -2,9 +2,11 @@
 // input byte picks which. A board text gives a board or one error line
 // naming the file, and never lets an exception escape; a board that was
 // read builds a simulated PC. An NVRAM folder (files laid out from the
-// input: a name and the content, a few times) loads into a store that
-// holds exactly the folder's variable files and stays within its capacity,
-// or gives one error line and leaves the store as it was.
+// input: a name and the content, a few times) loads into a store that holds
+// only what the folder's variable files hold and stays within its capacity;
+// files that hold no variable, or would take the store past its capacity,
+// are skipped, each with one line saying why.
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -70,27 +72,33 @@ void NvramFolder(FuzzInput& in) {
     }
     const uint32_t capacity = 0x400;
     sim::NvramStore store(capacity);
-    std::vector<uint8_t> before{1, 2, 3};
-    store.Set(u"Before", sim::Guid{}, 7, before);
+    std::vector<std::string> skipped;
     std::optional<std::string> error;
     try {
-        error = store.LoadFolder(folder);
+        error = store.LoadFolder(folder, skipped);
     } catch (const std::exception& e) {
         FUZZ_CHECK(false, std::string("an exception escaped: ") + e.what());
     }
-    if (error) {
-        CheckErrorLine(*error, folder.string());
-        FUZZ_CHECK(store.Variables().size() == 1 && store.Find(u"Before", sim::Guid{}) != nullptr,
-                   "a refused folder leaves the store");
-        return;
-    }
+    FUZZ_CHECK(!error, "a folder that can be listed is loaded: " + error.value_or(""));
+    for (const std::string& why : skipped) CheckErrorLine(why, folder.string());
     FUZZ_CHECK(store.Used() <= store.Capacity(), "a loaded store within its capacity (" + std::to_string(store.Used()) + ")");
+    // Each variable comes from a file of the folder named after it (the
+    // GUID in any letter case) that holds its attributes and data.
     for (const sim::NvramVariable& v : store.Variables()) {
-        const fs::path file = folder / sim::NvramStore::FileName(v.name, v.guid);
-        FUZZ_CHECK(fs::exists(file), "a variable loaded from a file that is not there: " + file.string());
-        const std::vector<uint8_t> bytes = ReadFuzzFile(file);
-        FUZZ_CHECK(bytes.size() == v.data.size() + 4, "the data is the file after its attributes");
-        FUZZ_CHECK(std::equal(v.data.begin(), v.data.end(), bytes.begin() + 4), "the data is the file's");
+        const std::string own = sim::NvramStore::FileName(v.name, v.guid);
+        bool found = false;
+        for (const std::string& name : written) {
+            if (name.size() != own.size() || name.compare(0, own.size() - 36, own, 0, own.size() - 36) != 0) continue;
+            bool sameGuid = true;
+            for (size_t i = own.size() - 36; i < own.size(); ++i) {
+                sameGuid = sameGuid && std::tolower(static_cast<unsigned char>(name[i])) == own[i];
+            }
+            if (!sameGuid) continue;
+            const std::vector<uint8_t> bytes = ReadFuzzFile(folder / name);
+            found = found || (bytes.size() == v.data.size() + 4 && std::equal(v.data.begin(), v.data.end(), bytes.begin() + 4) &&
+                              (bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<uint32_t>(bytes[3]) << 24) == v.attributes);
+        }
+        FUZZ_CHECK(found, "a variable that no file of the folder holds: " + own);
     }
 }
 
