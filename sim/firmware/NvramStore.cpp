@@ -224,7 +224,12 @@ std::optional<std::string> NvramStore::LoadFolder(const fs::path& folder, std::v
     std::vector<Loaded> loaded;
     for (const fs::path& file : files) {
         std::string fileName = file.filename().string();
-        auto [name, guid] = *ParseFileName(fileName);
+        // Named variables rather than a structured binding: lambdas below
+        // capture them, which C++17 allows only for variables (clang holds
+        // to that).
+        const std::pair<std::u16string, Guid> parsed = *ParseFileName(fileName);
+        const std::u16string& name = parsed.first;
+        const Guid& guid = parsed.second;
         auto skip = [&](const std::string& why) { skipped.push_back(Shown(file) + ": " + why); };
         if (!fs::is_regular_file(file, error)) {
             skip("not a regular file");
