@@ -121,7 +121,7 @@ private:
     // One PT_LOAD segment for RAM at `physical`, one for vmalloc space with
     // p_paddr all ones (not RAM) in front of it.
     static void WriteKcore(const std::filesystem::path& path, uint64_t physical, uint64_t size) {
-        std::filesystem::create_directories(path.parent_path());
+        Sparse(path, kKcoreData + size);
         Elf64_Ehdr header{};
         std::memcpy(header.e_ident, ELFMAG, SELFMAG);
         header.e_ident[EI_CLASS] = ELFCLASS64;
