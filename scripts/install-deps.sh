@@ -2,7 +2,7 @@
 # Installs the Debian packages the build needs, only those that are missing.
 set -euo pipefail
 packages=(cmake g++ make pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev
-          libtomlplusplus-dev libcli11-dev nlohmann-json3-dev acpica-tools efivar)
+          libtomlplusplus-dev libcli11-dev nlohmann-json3-dev acpica-tools efivar dpkg-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
