@@ -2,7 +2,7 @@
 # Installs the Debian packages the build needs, only those that are missing.
 set -euo pipefail
 packages=(cmake g++ make pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev
-          libtomlplusplus-dev libcli11-dev nlohmann-json3-dev acpica-tools efivar
+          libtomlplusplus-dev libcli11-dev nlohmann-json3-dev acpica-tools efivar dpkg-dev
           clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
