@@ -163,9 +163,11 @@ SMM_ENTRY = re.compile(r"SMM: enter\n(.*?)(?=\n(?:SMM: |Servicing|check_exceptio
 
 
 def _registers(dump):
+    """EAX... from QEMU's register dump; a 64-bit dump (RAX=...) gives the
+    low halves."""
     regs = {}
-    for name, value in re.findall(r"\b(EAX|EBX|ECX|EDX|ESI|EDI|EBP|ESP|EIP)=([0-9a-fA-F]{8})", dump):
-        regs.setdefault(name, int(value, 16))
+    for width, name, value in re.findall(r"\b([ER])(AX|BX|CX|DX|SI|DI|BP|SP|IP)=([0-9a-fA-F]{8,16})\b", dump):
+        regs.setdefault("E" + name, int(value, 16) & 0xFFFFFFFF)
     return regs
 
 
