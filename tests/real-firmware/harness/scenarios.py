@@ -195,7 +195,11 @@ def main_road_on_seabios(env, c):
             host["name"] = qmp.pmemsave(name_at, 2 * (len(expect.REQUEST_NAME) + 1), env.path("main-road-name.bin"))
             host["data"] = qmp.pmemsave(data_at, size, env.path("main-road-data.bin")) if 0 < size < 4096 else b""
 
-    r = qemu.run_guest(env.qemu_pc(disk, "run-smi"), env.work, "main-road",
+    # QEMU raises the SMI of a port write at the end of the current block of
+    # translated code, some instructions later, with other register values;
+    # instruction counting ends a block right after each port access, so the
+    # log shows the registers of the write itself.
+    r = qemu.run_guest(env.qemu_pc(disk, "run-smi", extra=["-icount", "shift=auto"]), env.work, "main-road",
                        handlers={"trace-on": trace_on, "trace-off": trace_off})
     c.guest(r)
     _block_in_guest(c, r, env.seabios_block)
