@@ -198,9 +198,10 @@ def main_road_on_seabios(env, c):
     # QEMU raises the SMI of a port write at the end of the current block of
     # translated code, some instructions later, with other register values;
     # instruction counting ends a block right after each port access, so the
-    # log shows the registers of the write itself.
-    r = qemu.run_guest(env.qemu_pc(disk, "run-smi", extra=["-icount", "shift=auto"]), env.work, "main-road",
-                       handlers={"trace-on": trace_on, "trace-off": trace_off})
+    # log shows the registers of the write itself. (The log and instruction
+    # counting are TCG's, so this guest never runs under KVM.)
+    r = qemu.run_guest(env.qemu_pc(disk, "run-smi", accel="tcg", extra=["-icount", "shift=auto"]), env.work,
+                       "main-road", handlers={"trace-on": trace_on, "trace-off": trace_off})
     c.guest(r)
     _block_in_guest(c, r, env.seabios_block)
     status, out = r.step("run")
