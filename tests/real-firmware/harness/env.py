@@ -86,7 +86,7 @@ class Env:
             return
         self.accel = "tcg"
         if os.path.exists("/dev/kvm") and os.access("/dev/kvm", os.R_OK | os.W_OK):
-            r = qemu.run_guest(self.qemu_pc(None, "smoke", accel="kvm"), self.work, "kvm-smoke",
+            r = qemu.run_guest(self.qemu_pc(None, "smoke", bios=firmware.SEABIOS, accel="kvm"), self.work, "kvm-smoke",
                                timeout=SMOKE_TIMEOUT)
             if r.done:
                 self.accel = "kvm"

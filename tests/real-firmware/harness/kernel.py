@@ -12,15 +12,26 @@ MODULES = ["msr", "efivarfs", "fat", "vfat", "nls_cp437", "nls_ascii", "virtio",
            "virtio_pci_legacy_dev", "virtio_pci_modern_dev", "virtio_pci", "virtio_blk"]
 
 
-def resolve_package():
-    """linux-image-<abi>-amd64 as the metapackage currently depends on it."""
-    out = subprocess.run(["apt-cache", "depends", "linux-image-amd64"], check=True,
-                         capture_output=True, text=True).stdout
-    for line in out.splitlines():
+def _depends():
+    r = subprocess.run(["apt-cache", "depends", "linux-image-amd64"], capture_output=True, text=True)
+    for line in r.stdout.splitlines():
         m = re.match(r"\s*Depends:\s*(linux-image-[0-9][^\s]*-amd64)\s*$", line)
         if m:
             return m.group(1)
-    raise RuntimeError("linux-image-amd64 names no linux-image-<abi>-amd64:\n" + out)
+    return None
+
+
+def resolve_package():
+    """linux-image-<abi>-amd64 as the metapackage currently depends on it
+    (after refreshing the package lists when they do not know it)."""
+    package = _depends()
+    if package is None:
+        sudo = [] if os.geteuid() == 0 else ["sudo"]
+        subprocess.run(sudo + ["apt-get", "update", "-qq"], check=True)
+        package = _depends()
+    if package is None:
+        raise RuntimeError("linux-image-amd64 names no linux-image-<abi>-amd64")
+    return package
 
 
 def fetch(cache, log):
@@ -36,8 +47,9 @@ def fetch(cache, log):
         for old in glob.glob(os.path.join(dl, "*.deb")):
             os.unlink(old)
         log("downloading " + package)
-        subprocess.run(["apt-get", "download", "-q", package], cwd=dl, check=True,
-                       stdout=subprocess.DEVNULL)
+        r = subprocess.run(["apt-get", "download", "-q", package], cwd=dl, capture_output=True, text=True)
+        if r.returncode != 0:
+            raise RuntimeError("apt-get download %s:\n%s" % (package, r.stderr))
         debs = glob.glob(os.path.join(dl, package + "_*.deb"))
         if len(debs) != 1:
             raise RuntimeError("apt-get download left %d packages" % len(debs))
