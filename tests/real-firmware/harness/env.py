@@ -2,10 +2,8 @@
 the accelerator, the firmwares with their planted block, the package."""
 
 import os
-import shutil
+import struct
 import subprocess
-import sys
-import time
 
 from . import expect, firmware, initramfs, kernel, qemu
 
@@ -16,6 +14,19 @@ SMOKE_TIMEOUT = 20.0
 
 def log(msg):
     print("[real-firmware] " + msg, flush=True)
+
+
+def has_interpreter(path):
+    """True when the ELF file asks for a program interpreter (is dynamic)."""
+    with open(path, "rb") as f:
+        elf = f.read(64)
+        if elf[:4] != b"\x7fELF" or elf[4] != 2:
+            raise RuntimeError(path + " is not a 64-bit ELF file")
+        phoff, = struct.unpack_from("<Q", elf, 32)
+        phentsize, phnum = struct.unpack_from("<HH", elf, 54)
+        f.seek(phoff)
+        table = f.read(phentsize * phnum)
+    return any(struct.unpack_from("<I", table, i * phentsize)[0] == 3 for i in range(phnum))
 
 
 def install_missing():
@@ -42,7 +53,7 @@ class Env:
         self.accel = None
         self.tolvex_pc = os.path.join(build, "tolvex-pc")
         self.tolvex = os.path.join(build, "tolvex")
-        self.tolvex_linux = os.path.join(build, "tolvex-linux-static")
+        self.tolvex_linux = os.path.join(build, "tolvex-linux")
         self.has_tool = False
         self.results = {}  # what one scenario leaves for another
 
@@ -73,12 +84,15 @@ class Env:
                            check=True, stdout=subprocess.DEVNULL)
         targets = ["tolvex", "tolvex-pc"]
         r = subprocess.run(["cmake", "--build", self.build, "--target", "help"], capture_output=True, text=True)
-        self.has_tool = "tolvex-linux-static" in r.stdout
+        self.has_tool = "tolvex-linux" in r.stdout.split()
         if self.has_tool:
-            targets.append("tolvex-linux-static")
+            targets.append("tolvex-linux")
         log("building " + " ".join(targets))
         subprocess.run(["cmake", "--build", self.build, "-j", str(os.cpu_count() or 2), "--target"] + targets,
                        check=True, stdout=subprocess.DEVNULL)
+        if self.has_tool and has_interpreter(self.tolvex_linux):
+            raise RuntimeError("%s is linked dynamically; the guests have no C library "
+                               "(configure with -DTOLVEX_LINUX_STATIC=ON)" % self.tolvex_linux)
 
     def _choose_accel(self):
         if self.accel_choice != "auto":
