@@ -64,16 +64,24 @@ def _package_disk(env, name, programs=(PROGRAM,)):
     return disk
 
 
-def _sim_board(env, handler):
-    """A simulated board with the planted block and QEMU's SMI port."""
+def _read(path):
+    if not os.path.exists(path):
+        return None
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def _sim_board(env):
+    """A simulated board with the planted block and QEMU's SMI port, whose
+    firmware, like SeaBIOS, has no handler for the variable call."""
     b = firmware.Block
-    path = env.path("sim-board-%s.toml" % ("handler" if handler else "nohandler"))
+    path = env.path("sim-board.toml")
     with open(path, "w") as f:
         f.write('name = "qemu-like"\n[firmware]\nmodel = "%s"\nphase = "%s"\nmajor = %d\nminor = %d\n'
                 'revision = "%s"\ndate = "%04d-%02d-%02d"\ntag = "%s"\nmin_major = %d\nmin_minor = %d\n'
-                '[acpi]\nsmi_command_port = 0xB2\n[smi]\nhandler = %s\n' % (
+                '[acpi]\nsmi_command_port = 0xB2\n[smi]\nhandler = false\n' % (
                     b.model, b.phase, b.major, b.minor, b.revision, b.year, b.month, b.day, b.tag,
-                    b.min_major, b.min_minor, "true" if handler else "false"))
+                    b.min_major, b.min_minor))
     return path
 
 
@@ -213,12 +221,12 @@ def main_road_on_seabios(env, c):
     staged = fatdisk.read(disk, "TOOLS\\DOSROM", env.path("main-road-DOSROM"))
     c.check("DOSROM on the FAT disk is the package, byte for byte", staged == env.package_bytes,
             "got %s" % (_short(staged) if staged else "no file"))
-    board = _sim_board(env, handler=False)
+    board = _sim_board(env)
     drive = _sim_drive(env, "main-road-sim")
     sim = env.run_sim(board, drive, PROGRAM, [])
-    with open(os.path.join(drive, "TOOLS", "DOSROM"), "rb") as f:
-        sim_staged = f.read()
-    c.check("DOSROM is what the simulated run of the same package stages", staged == sim_staged)
+    sim_staged = _read(os.path.join(drive, "TOOLS", "DOSROM"))
+    c.check("DOSROM is what the simulated run of the same package stages",
+            staged is not None and staged == sim_staged)
     c.equal("the simulated run ends the same way", (sim.returncode,
             expect.console_lines(qemu.ANSI.sub(b"", sim.stdout).replace(b"\r", b"").decode("latin-1"))),
             (1, want_lines))
@@ -338,8 +346,7 @@ def capture_replayed(env, c):
     c.equal("captured board: status 1", sim.returncode, 1)
     if sim.returncode not in (0, 1):
         print("      " + sim.stderr.decode(errors="replace").strip())
-    staged_path = os.path.join(drive, "TOOLS", "DOSROM")
-    staged = open(staged_path, "rb").read() if os.path.exists(staged_path) else None
+    staged = _read(os.path.join(drive, "TOOLS", "DOSROM"))
     c.check("captured board: DOSROM is the package", staged == env.package_bytes)
 
     with_handler = os.path.join(folder, "board-with-handler.toml")
@@ -354,8 +361,7 @@ def capture_replayed(env, c):
     c.equal("captured board with the SMI handler on: status 0", sim.returncode, 0)
     if sim.returncode not in (0, 1):
         print("      " + sim.stderr.decode(errors="replace").strip())
-    path = os.path.join(nvram, expect.REQUEST_FILE)
-    stored = open(path, "rb").read() if os.path.exists(path) else b""
+    stored = _read(os.path.join(nvram, expect.REQUEST_FILE))
     want_data = env.results.get("uefi_request", expect.flash_request(STAGING, env.image_offset))
     c.equal("captured board: the flash request is the one the UEFI store got",
             stored, struct.pack("<I", expect.REQUEST_ATTRIBUTES) + want_data)
