@@ -5,7 +5,9 @@ import os
 import subprocess
 
 ENV = dict(os.environ, MTOOLS_SKIP_CHECK="1", MTOOLS_NO_VFAT="0")
-SIZE_KIB = 65536
+# room for two packed tools of about 19 MiB (program with debug information
+# and an 8 MiB image) and two staged copies
+SIZE_KIB = 131072
 
 
 def _dos(path):

@@ -20,7 +20,7 @@ import time
 
 GUEST_TIMEOUT = 120.0
 
-ANSI = re.compile(rb"\x1b\[[0-9;?]*[A-Za-z]")
+ANSI = re.compile(rb"\x1b\[[0-9;?=]*[A-Za-z]")
 
 
 class Qmp:
