@@ -58,11 +58,15 @@ int DosServices::RunCommand(const char* command) {
     ++pauses_;
     static const char kPrompt[] = "Press any key to continue . . .";
     WriteStdout(kPrompt, sizeof kPrompt - 1);
+    // A key read from a terminal was echoed with its line end already.
+    if (!WaitForKey() || !console_.inIsTerminal) WriteStdout("\r\n", 2);
+    return 0;
+}
+
+bool DosServices::WaitForKey() {
     std::string line;
     std::getline(*console_.in, line);
-    // A key read from a terminal was echoed with its line end already.
-    if (!console_.inIsTerminal) WriteStdout("\r\n", 2);
-    return 0;
+    return true;
 }
 
 void DosServices::Exit(int status) { throw RunEnd{EndKind::Exit, status, ""}; }

@@ -40,6 +40,12 @@ public:
     // may outlive the DosServices that opened it.
     void CloseAll();
 
+protected:
+    // The wait of "pause": one line or the end of standard input. True when
+    // the terminal echoed the key with its line end.
+    virtual bool WaitForKey();
+    const HostConsole& Console() const { return console_; }
+
 private:
     DosPaths paths_;
     std::string programPath_;

@@ -46,6 +46,8 @@ std::vector<uint8_t> WideName(const char* name) {
 } // namespace
 
 VariableServices::VariableServices() {
+    // Another transport needs no port, and the tables are not read for it.
+    if (platform::Current().variables != nullptr) return;
     AcpiTables* tables = Create<AcpiTables>();
     if (tables == nullptr) return;
     if (tables->RsdpFound == 1) {
@@ -59,8 +61,36 @@ VariableServices::VariableServices() {
     Destroy(tables);
 }
 
+// The same request through the installed transport; its answer is the
+// status code the handler would have given.
+bool VariableServices::CallTransport(Request& request, platform::Variables& transport) {
+    if (request.guid == nullptr || request.nameUnits == nullptr || request.nameBytes == 0) return false;
+    uint32_t dataSize = *request.dataSize;
+    uint8_t code = 0;
+    if (request.dataOut != nullptr) {
+        uint32_t attributes = 0;
+        uint32_t returned = dataSize;
+        code = transport.Get(request.nameUnits, request.nameBytes, request.guid, attributes, returned,
+                             static_cast<uint8_t*>(request.dataOut));
+        if (code == 0) {
+            if (returned > dataSize) return false;
+            if (request.attributes != nullptr) *request.attributes = attributes;
+            *request.dataSize = returned;
+        }
+    } else {
+        if (dataSize != 0 && request.dataIn == nullptr) return false;
+        code = transport.Set(request.nameUnits, request.nameBytes, request.guid,
+                             request.attributes != nullptr ? *request.attributes : 0, dataSize,
+                             static_cast<const uint8_t*>(request.dataIn));
+    }
+    if (code == 0) return true;
+    request.command = static_cast<uint16_t>(code << 8);
+    return false;
+}
+
 bool VariableServices::Call(Request& request) {
     const platform::Services& services = platform::Current();
+    if (services.variables != nullptr) return CallTransport(request, *services.variables);
     if (PortFound != 1 || services.machine == nullptr || request.guid == nullptr ||
         request.nameUnits == nullptr || request.nameBytes == 0) {
         return false;

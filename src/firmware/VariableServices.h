@@ -5,8 +5,13 @@
 // the command byte EFh is written to the SMI command port with the block's
 // address in EBX. The port is taken from the FACP at creation; without an
 // RSDP or a FACP there is no port and every call fails without touching
-// any port.
+// any port. When the platform installs another variable transport, the
+// tables are not read and each call goes to that transport instead.
 #include <cstdint>
+
+namespace platform {
+class Variables;
+}
 
 class VariableServices {
 public:
@@ -62,5 +67,6 @@ private:
     // One SMI. On a failure answered by the firmware, request.command
     // receives the status AND FF00h.
     bool Call(Request& request);
+    bool CallTransport(Request& request, platform::Variables& transport);
     bool SetWithRetry(Request& request);
 };

@@ -7,6 +7,7 @@
 #include "platform/LowMemory.h"
 #include "platform/Machine.h"
 #include "platform/Screen.h"
+#include "platform/Variables.h"
 
 namespace platform {
 
@@ -17,6 +18,8 @@ struct Services {
     Bios* bios = nullptr;
     Screen* screen = nullptr;
     Clock* clock = nullptr;
+    // Optional: when set, firmware variables go here instead of the SMI.
+    Variables* variables = nullptr;
 };
 
 void Install(const Services& services);

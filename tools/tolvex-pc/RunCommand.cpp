@@ -1,7 +1,6 @@
 #include "RunCommand.h"
 
 #include <CLI/CLI.hpp>
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -9,6 +8,7 @@
 #include "CommandError.h"
 #include "HostFiles.h"
 #include "RunReport.h"
+#include "host/dos/RunArguments.h"
 #include "sim/board/BoardFile.h"
 
 namespace tolvexpc {
@@ -25,31 +25,6 @@ sim::Board LoadBoard(const std::string& file) {
     std::optional<sim::Board> board = sim::LoadBoardFile(file, error);
     if (!board) throw CommandError(error);
     return *board;
-}
-
-// X=DIR: the drive letter (upper case) and the folder's absolute path.
-std::pair<char, std::string> ParseDrive(const std::string& text) {
-    if (text.size() < 3 || !std::isalpha(static_cast<unsigned char>(text[0])) || text[1] != '=') {
-        throw CommandError("--drive \"" + text + "\" is not X=DIR");
-    }
-    fs::path folder = text.substr(2);
-    if (!fs::is_directory(folder)) throw CommandError("--drive " + text + ": no such folder");
-    return {static_cast<char>(std::toupper(static_cast<unsigned char>(text[0]))), fs::absolute(folder).string()};
-}
-
-// The program's DOS path with its drive: a path without one lies on C:.
-std::string ProgramDosPath(const std::string& text, const std::map<char, std::string>& drives) {
-    std::string path = text;
-    for (char& c : path) {
-        if (c == '/') c = '\\';
-    }
-    bool hasDrive = path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]));
-    if (!hasDrive) path = (path.rfind('\\', 0) == 0 ? "C:" : "C:\\") + path;
-    path[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
-    if (drives.count(path[0]) == 0) {
-        throw CommandError(std::string("PROGRAM ") + text + " is not on a mapped drive (" + path[0] + ":)");
-    }
-    return path;
 }
 
 void WriteTextFile(const std::string& path, const std::string& text) {
@@ -80,11 +55,15 @@ int RunCommand::Execute() {
     toolrun::RunSetup setup;
     setup.board = LoadBoard(board_);
     setup.drives['C'] = fs::current_path().string();
-    for (const std::string& text : drives_) {
-        auto [letter, folder] = ParseDrive(text);
-        setup.drives[letter] = folder;
+    try {
+        for (const std::string& text : drives_) {
+            auto [letter, folder] = host::ParseDrive(text);
+            setup.drives[letter] = folder;
+        }
+        setup.programPath = host::ProgramDosPath(program_, setup.drives);
+    } catch (const host::ArgumentError& error) {
+        throw CommandError(error.what());
     }
-    setup.programPath = ProgramDosPath(program_, setup.drives);
     setup.switches = switches_;
     if (!nvram_.empty()) {
         if (fs::exists(nvram_) && !fs::is_directory(nvram_)) throw CommandError("--nvram " + nvram_ + " is not a folder");

@@ -1,6 +1,6 @@
-#include "sim/firmware/Ucs2Text.h"
+#include "host/Ucs2Text.h"
 
-namespace sim {
+namespace host {
 namespace {
 
 bool IsSurrogate(uint32_t unit) { return unit >= 0xD800 && unit <= 0xDFFF; }
@@ -53,4 +53,4 @@ std::u16string Ucs2FromBytes(const std::string& text) {
     return out;
 }
 
-} // namespace sim
+} // namespace host

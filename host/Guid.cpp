@@ -1,8 +1,8 @@
-#include "sim/firmware/Guid.h"
+#include "host/Guid.h"
 
 #include <cstdio>
 
-namespace sim {
+namespace host {
 namespace {
 
 // Text position of each GUID byte, in byte order: the first three fields are
@@ -43,4 +43,4 @@ std::optional<Guid> ParseGuid(const std::string& text) {
     return guid;
 }
 
-} // namespace sim
+} // namespace host

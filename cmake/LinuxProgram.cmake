@@ -1,0 +1,13 @@
+# tolvex-linux: runs the tool on this PC under Linux, probes and captures it.
+# Linked statically by default: it must start in a minimal system (an
+# initramfs with only busybox) as well as in a full one.
+option(TOLVEX_LINUX_STATIC "Link tolvex-linux statically" ON)
+
+file(GLOB tolvex_linux_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tools/tolvex-linux/*.cpp)
+add_executable(tolvex-linux ${tolvex_linux_sources}
+               ${CMAKE_CURRENT_SOURCE_DIR}/tools/tolvex-pc/FlashRequestText.cpp)
+target_include_directories(tolvex-linux PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tools)
+target_link_libraries(tolvex-linux PRIVATE tolvex_linux tolvex_app CLI11::CLI11 nlohmann_json::nlohmann_json)
+if(TOLVEX_LINUX_STATIC)
+  target_link_options(tolvex-linux PRIVATE -static)
+endif()

@@ -1,0 +1,44 @@
+#include "linux/LinuxPc.h"
+
+#include "linux/BootMode.h"
+
+namespace linuxpc {
+
+namespace {
+FrameLookup PagemapOf(const Root& root) {
+    std::string path = root.Path("/proc/self/pagemap");
+    return [path](uintptr_t address) { return ReadPageFrame(path, address); };
+}
+} // namespace
+
+Transport DefaultTransport(const Root& root) { return EfivarfsMounted(root) ? Transport::Efivarfs : Transport::Smi; }
+
+LinuxPc::LinuxPc(Instructions& instructions, Kernel& kernel, LinuxPcOptions options)
+    : options_(std::move(options)),
+      uefi_(BootedByUefi(options_.root)),
+      instructions_(instructions),
+      physical_(options_.root, options_.writable),
+      pages_(options_.frames ? options_.frames : PagemapOf(options_.root)),
+      msrs_(options_.root, kernel, options_.writable),
+      machine_(instructions, physical_, pages_, msrs_),
+      bios_(physical_, kernel, uefi_),
+      dos_(options_.dos, options_.console),
+      screen_(options_.console) {
+    if (options_.variables == Transport::Efivarfs) {
+        efivarfs_ = std::make_unique<Efivarfs>(options_.root.Path(kEfivarsFolder));
+    }
+}
+
+platform::Services LinuxPc::Services() {
+    platform::Services services;
+    services.machine = &machine_;
+    services.lowMemory = &pages_;
+    services.dos = &dos_;
+    services.bios = &bios_;
+    services.screen = &screen_;
+    services.clock = &clock_;
+    services.variables = efivarfs_.get();
+    return services;
+}
+
+} // namespace linuxpc

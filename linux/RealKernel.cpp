@@ -1,0 +1,32 @@
+#include "linux/Kernel.h"
+
+#include <cerrno>
+#include <spawn.h>
+#include <sys/reboot.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace linuxpc {
+
+void RealKernel::Sync() { sync(); }
+
+int RealKernel::Reboot() {
+    reboot(RB_AUTOBOOT);
+    return errno;
+}
+
+bool RealKernel::LoadModule(const std::string& name) {
+    std::string program = "modprobe";
+    char* argv[] = {program.data(), const_cast<char*>(name.c_str()), nullptr};
+    pid_t child = 0;
+    if (posix_spawnp(&child, "modprobe", nullptr, nullptr, argv, environ) != 0) return false;
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) return false;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+} // namespace linuxpc

@@ -1,0 +1,174 @@
+#include "linux/probe/Probe.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "base/Create.h"
+#include "base/ProgramObjects.h"
+#include "firmware/AcpiTables.h"
+#include "firmware/FirmwareInfo.h"
+#include "host/RunEnd.h"
+#include "hw/HardwareAccess.h"
+#include "linux/BootMode.h"
+#include "linux/probe/ReadOnlyMachine.h"
+
+namespace linuxpc {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// "NoxELUtility", BBD1FC96-035D-41E6-A79C-7C5F9DAC5108.
+constexpr const char* kFlashRequestFile = "/NoxELUtility-bbd1fc96-035d-41e6-a79c-7c5f9dac5108";
+constexpr uint32_t kMaxVariableFile = 64 * 1024;
+
+uint32_t Le(const uint8_t* bytes, int count) {
+    uint32_t value = 0;
+    for (int i = 0; i < count; ++i) value |= uint32_t{bytes[i]} << (8 * i);
+    return value;
+}
+
+// Bus 0 from /sys/bus/pci/devices/0000:00:DD.F/config; false without sysfs.
+bool PciFromSysfs(const Root& root, std::vector<PciFunctionInfo>& out) {
+    std::error_code error;
+    fs::path folder = root.Path("/sys/bus/pci/devices");
+    if (!fs::is_directory(folder, error)) return false;
+    std::vector<std::string> names;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        std::string name = it->path().filename().string();
+        if (name.size() == 12 && name.compare(0, 8, "0000:00:") == 0 && name[10] == '.') names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        std::ifstream config(folder / name / "config", std::ios::binary);
+        uint8_t bytes[12] = {};
+        if (!config.read(reinterpret_cast<char*>(bytes), sizeof bytes)) continue;
+        PciFunctionInfo info;
+        info.device = static_cast<uint8_t>(std::stoi(name.substr(8, 2), nullptr, 16));
+        info.function = static_cast<uint8_t>(name[11] - '0');
+        info.vendorId = static_cast<uint16_t>(Le(bytes, 2));
+        info.deviceId = static_cast<uint16_t>(Le(bytes + 2, 2));
+        info.classCode = Le(bytes + 9, 3);
+        out.push_back(info);
+    }
+    return true;
+}
+
+void PciFromPorts(HardwareAccess& hw, std::vector<PciFunctionInfo>& out) {
+    for (uint8_t device = 0; device < 32; ++device) {
+        if (hw.PciRead32(0, device, 0, 0) == 0xFFFFFFFFu) continue;
+        const bool multi = (hw.PciRead8(0, device, 0, 0x0E) & 0x80) != 0;
+        for (uint8_t function = 0; function < (multi ? 8 : 1); ++function) {
+            uint32_t ids = hw.PciRead32(0, device, function, 0);
+            if (ids == 0xFFFFFFFFu) continue;
+            PciFunctionInfo info;
+            info.device = device;
+            info.function = function;
+            info.vendorId = static_cast<uint16_t>(ids);
+            info.deviceId = static_cast<uint16_t>(ids >> 16);
+            info.classCode = hw.PciRead32(0, device, function, 8) >> 8;
+            out.push_back(info);
+        }
+    }
+}
+
+// A bank answers when a register of it reads other than FFh (an absent
+// bank floats high).
+bool BankAnswers(HardwareAccess& hw, uint8_t indexPort, uint8_t dataPort) {
+    for (uint8_t reg : {0x80, 0x90, 0xA0, 0xC0, 0xF0}) {
+        if (hw.IndexRead8(indexPort, dataPort, reg) != 0xFF) return true;
+    }
+    return false;
+}
+
+void ReadFlashRequest(const Root& root, ProbeReport& report) {
+    if (!report.efivarfsMounted) {
+        report.flashRequestNote = "not read: efivarfs is not mounted, and a probe raises no SMI";
+        return;
+    }
+    std::ifstream file(root.Path(std::string(kEfivarsFolder) + kFlashRequestFile), std::ios::binary);
+    if (!file) {
+        report.flashRequestNote = "absent";
+        return;
+    }
+    std::vector<uint8_t> bytes;
+    char c;
+    while (bytes.size() <= kMaxVariableFile && file.get(c)) bytes.push_back(static_cast<uint8_t>(c));
+    if (bytes.size() < 4 || bytes.size() > kMaxVariableFile) {
+        report.flashRequestNote = "unreadable (" + std::to_string(bytes.size()) + " bytes)";
+        return;
+    }
+    report.flashRequest = std::vector<uint8_t>(bytes.begin() + 4, bytes.end());
+}
+
+void ProbeWithTool(ProbeReport& report, const Root& root) {
+    TheHardware = Create<HardwareAccess>();
+    if (TheHardware == nullptr) return;
+    report.ecamBase = TheHardware->EcamBase;
+    report.ecamFound = TheHardware->EcamFound == 1;
+
+    FirmwareInfo* info = Create<FirmwareInfo>();
+    if (info != nullptr && info->Found == 1) {
+        report.infoFound = true;
+        report.model = info->ModelText.Text();
+        report.version = info->VersionText.Text();
+        report.date = info->DateText.Text();
+        report.minMajor = info->CurBIOSMinMajor;
+        report.minMinor = info->CurBIOSMinMinor;
+    }
+    Destroy(info);
+
+    AcpiTables* tables = Create<AcpiTables>();
+    if (tables != nullptr && tables->RsdpFound == 1) {
+        TableEntry entry;
+        if (tables->GetEntry(0, entry)) report.rsdp = entry.Address;
+        if (tables->GetEntry(1, entry)) report.rsdt = entry.Address;
+        if (tables->FindTable(String("FACP"), entry)) report.facp = entry.Address;
+        uint32_t length = 0;
+        const uint8_t* facp = tables->CopyTable(String("FACP"), &length);
+        if (facp != nullptr && length >= AcpiTables::kSmiCommandOffset + 2) {
+            report.smiCommandPort = static_cast<uint16_t>(Le(facp + AcpiTables::kSmiCommandOffset, 2));
+        }
+    }
+    Destroy(tables);
+
+    if (PciFromSysfs(root, report.pci)) {
+        report.pciSource = "sysfs";
+    } else {
+        report.pciSource = "ports";
+        PciFromPorts(*TheHardware, report.pci);
+    }
+    if (BankAnswers(*TheHardware, 0x72, 0x73)) report.cmosUpperBank = "72h/73h";
+    else if (BankAnswers(*TheHardware, 0x74, 0x75)) report.cmosUpperBank = "74h/75h";
+}
+
+} // namespace
+
+ProbeReport Probe(LinuxPc& pc) {
+    ProbeReport report;
+    report.uefi = pc.Uefi();
+    report.efivarfsMounted = EfivarfsMounted(pc.GetRoot());
+
+    ReadOnlyMachine guard(pc.Machine());
+    platform::Services services = pc.Services();
+    services.machine = &guard;
+    services.variables = nullptr;
+    platform::Services before = platform::Current();
+    platform::Install(services);
+    HardwareAccess* hardwareBefore = TheHardware;
+    try {
+        ProbeWithTool(report, pc.GetRoot());
+    } catch (const host::RunEnd& end) {
+        report.stopped = end.text;
+    }
+    Destroy(TheHardware);
+    TheHardware = hardwareBefore;
+    guard.RestoreIndexes();
+    platform::Install(before);
+    report.writesNotMade = guard.Refused();
+    ReadFlashRequest(pc.GetRoot(), report);
+    return report;
+}
+
+} // namespace linuxpc

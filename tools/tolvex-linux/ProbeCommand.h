@@ -1,0 +1,19 @@
+#pragma once
+// tolvex-linux probe: what the tool would see on this PC, as text or JSON.
+// Reads only: no memory, MSR or variable is written and no SMI raised; the
+// only port writes select registers (CF8h, 70h, 72h, 74h) and the index
+// found there is put back.
+#include "tolvex-pc/Command.h"
+
+namespace tolvexlinux {
+
+class ProbeCommand : public tolvexpc::Command {
+public:
+    CLI::App* Declare(CLI::App& app) override;
+    int Execute() override;
+
+private:
+    bool json_ = false;
+};
+
+} // namespace tolvexlinux

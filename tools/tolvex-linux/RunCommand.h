@@ -1,0 +1,23 @@
+#pragma once
+// tolvex-linux run: the tool on this PC, with drives mapped to mounted
+// folders and the firmware variables through the SMI or efivarfs.
+#include <string>
+#include <vector>
+
+#include "tolvex-pc/Command.h"
+
+namespace tolvexlinux {
+
+class RunCommand : public tolvexpc::Command {
+public:
+    CLI::App* Declare(CLI::App& app) override;
+    int Execute() override;
+
+private:
+    std::vector<std::string> drives_;
+    std::string variables_;
+    std::string program_;
+    std::vector<std::string> switches_;
+};
+
+} // namespace tolvexlinux
