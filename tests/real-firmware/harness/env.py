@@ -2,6 +2,7 @@
 the accelerator, the firmwares with their planted block, the package."""
 
 import os
+import shutil
 import struct
 import subprocess
 
@@ -61,7 +62,9 @@ class Env:
 
     def prepare(self):
         install_missing()
-        os.makedirs(self.work, exist_ok=True)
+        # nothing a previous run left may pass for this run's result
+        shutil.rmtree(self.work, ignore_errors=True)
+        os.makedirs(self.work)
         os.makedirs(self.cache, exist_ok=True)
         self._build_programs()
         self.vmlinuz, modules, version = kernel.fetch(self.cache, log)
