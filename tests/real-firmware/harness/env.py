@@ -103,8 +103,9 @@ class Env:
             return
         self.accel = "tcg"
         if os.path.exists("/dev/kvm") and os.access("/dev/kvm", os.R_OK | os.W_OK):
-            r = qemu.run_guest(self.qemu_pc(None, "smoke", bios=firmware.SEABIOS, accel="kvm"), self.work, "kvm-smoke",
-                               timeout=SMOKE_TIMEOUT)
+            # nested without VMX, /dev/kvm opens but a stock kernel never boots
+            smoke = self.qemu_pc(None, "smoke", bios=firmware.SEABIOS, accel="kvm")
+            r = qemu.run_guest(smoke, self.work, "kvm-smoke", timeout=SMOKE_TIMEOUT)
             if r.done:
                 self.accel = "kvm"
             log("KVM smoke boot: %s in %.1f s" % ("reached the shell" if r.done else "did not reach the shell",

@@ -199,8 +199,9 @@ def main_road_on_seabios(env, c):
         for regs in host["smm"][:1]:
             block = qmp.pmemsave(regs["EBX"], 40, env.path("main-road-block.bin"))
             host["block"] = block
-            name_at, attributes, size, data_at, status, self_at = struct.unpack_from("<IIIIII", block, 16)
-            host["name"] = qmp.pmemsave(name_at, 2 * (len(expect.REQUEST_NAME) + 1), env.path("main-road-name.bin"))
+            name_at, _, size, data_at, _, _ = struct.unpack_from("<IIIIII", block, 16)
+            name_size = 2 * (len(expect.REQUEST_NAME) + 1)
+            host["name"] = qmp.pmemsave(name_at, name_size, env.path("main-road-name.bin"))
             host["data"] = qmp.pmemsave(data_at, size, env.path("main-road-data.bin")) if 0 < size < 4096 else b""
 
     # QEMU raises the SMI of a port write at the end of the current block of
