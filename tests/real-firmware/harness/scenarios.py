@@ -195,7 +195,9 @@ def main_road_on_seabios(env, c):
         with open(smi_log) as f:
             text = f.read()
         host["smm"] = [_registers(m.group(1)) for m in SMM_ENTRY.finditer(text)]
-        # The call's block, name and data as guest memory holds them now.
+        # The call's block, name and data as guest memory holds them now: the
+        # tool has ended and its pages are free, but nothing in this idle
+        # guest (a shell waiting on the console) has taken them again.
         for regs in host["smm"][:1]:
             block = qmp.pmemsave(regs["EBX"], 40, env.path("main-road-block.bin"))
             host["block"] = block
