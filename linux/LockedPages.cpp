@@ -83,6 +83,12 @@ void LockedPages::Free(const platform::LowBuffer& buffer) {
     held_.erase(found);
 }
 
+std::vector<platform::LowBuffer> LockedPages::Buffers() const {
+    std::vector<platform::LowBuffer> buffers;
+    for (const auto& [address, block] : held_) buffers.push_back({block.data, static_cast<uint32_t>(address), block.size});
+    return buffers;
+}
+
 uint8_t* LockedPages::Find(uint64_t physical, uint32_t count) {
     auto after = held_.upper_bound(physical);
     if (after == held_.begin()) return nullptr;

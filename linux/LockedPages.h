@@ -32,7 +32,8 @@ public:
     uint8_t* Find(uint64_t physical, uint32_t count);
     // Why the last Allocate failed.
     const std::string& Error() const { return error_; }
-    size_t Held() const { return held_.size(); }
+    // The buffers held, in address order.
+    std::vector<platform::LowBuffer> Buffers() const;
 
 private:
     struct Block {

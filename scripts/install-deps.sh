@@ -3,7 +3,7 @@
 # the QEMU guests of tests/real-firmware), only those that are missing.
 set -euo pipefail
 packages=(cmake g++ make pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev
-          libtomlplusplus-dev libcli11-dev nlohmann-json3-dev acpica-tools efivar
+          libtomlplusplus-dev libcli11-dev nlohmann-json3-dev acpica-tools efivar dpkg-dev
           python3 qemu-system-x86 ovmf seabios busybox-static dosfstools mtools cpio kmod)
 missing=()
 for p in "${packages[@]}"; do

@@ -1,5 +1,5 @@
 // tolvex-linux: runs the Tolvex tool on this PC under Linux, and tells (probe)
-// what the tool would see here. Its own refusals go to standard error as one
+// what the tool would see here, or captures this PC as a board file. Its own refusals go to standard error as one
 // line starting "tolvex-linux: ", with exit status 2.
 #include <CLI/CLI.hpp>
 #include <iostream>
@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "CaptureCommand.h"
 #include "ProbeCommand.h"
 #include "RunCommand.h"
 #include "tolvex-pc/CommandError.h"
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
     std::vector<std::unique_ptr<tolvexpc::Command>> commands;
     commands.push_back(std::make_unique<tolvexlinux::RunCommand>());
     commands.push_back(std::make_unique<tolvexlinux::ProbeCommand>());
+    commands.push_back(std::make_unique<tolvexlinux::CaptureCommand>());
     std::vector<CLI::App*> subcommands;
     for (auto& command : commands) subcommands.push_back(command->Declare(app));
 

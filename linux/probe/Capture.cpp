@@ -1,0 +1,258 @@
+#include "linux/probe/Capture.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "base/Create.h"
+#include "base/ProgramObjects.h"
+#include "firmware/AcpiTables.h"
+#include "host/RunEnd.h"
+#include "hw/HardwareAccess.h"
+#include "linux/BootMode.h"
+#include "linux/probe/ReadOnlyMachine.h"
+
+namespace linuxpc {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint32_t kRomStart = 0xE0000;
+constexpr uint32_t kRomLength = 0x20000;
+constexpr uint64_t kOneMiB = 0x100000;
+constexpr uint64_t kMinRam = 0x4000000;
+constexpr uint64_t kMaxRam = 0xC0000000;  // the board file's limit
+constexpr uint32_t kProcessorConfig = 0xC001001F;
+constexpr uint32_t kCpuidLeaves[] = {0x0, 0x1, 0x80000000, 0x80000001};
+// Variables the tool sets and its profile records read, by name prefix.
+const char* const kVariablePrefixes[] = {"NoxELUtility-", "NOX_USER_DEF", "EzUserSetupNVSync-"};
+constexpr uintmax_t kMaxVariableFile = 64 * 1024;
+
+std::string Hex(uint64_t value) {
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(value));
+    return text;
+}
+
+std::string ByteList(const uint8_t* bytes, size_t count) {
+    std::string text = "[";
+    for (size_t i = 0; i < count; ++i) text += (i ? ", " : "") + Hex(bytes[i]);
+    return text + "]";
+}
+
+class Writer {
+public:
+    Writer(const std::string& folder, CaptureResult& result) : folder_(folder), result_(result) {}
+    void File(const std::string& name, const std::vector<uint8_t>& bytes) {
+        std::ofstream out(fs::path(folder_) / name, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        if (!out) throw std::runtime_error("cannot write " + (fs::path(folder_) / name).string());
+        result_.files.push_back(name);
+    }
+
+private:
+    std::string folder_;
+    CaptureResult& result_;
+};
+
+struct Board {
+    std::ostringstream top, memory, pci, cpu, cmos, nvram, smi;
+    uint64_t ram = kMinRam;
+};
+
+void CaptureMemory(LinuxPc& pc, Writer& writer, Board& board, CaptureResult& result) {
+    std::vector<uint8_t> rom(kRomLength);
+    std::string error;
+    if (!pc.Physical().ReadBytes(kRomStart, rom.data(), rom.size(), error)) throw host::RunEnd{host::EndKind::Fault, 0, error};
+    writer.File("rom.bin", rom);
+    board.memory << "[[memory]]\naddress = " << Hex(kRomStart) << "\nfile = \"rom.bin\"\n\n";
+
+    AcpiTables* tables = Create<AcpiTables>();
+    if (tables == nullptr) return;
+    TableEntry entry;
+    for (int16_t i = 1; tables->GetEntry(i, entry); ++i) {
+        const uint64_t end = uint64_t{entry.Address} + entry.Length;
+        if (entry.Address >= kRomStart && end <= kRomStart + kRomLength) continue;  // in rom.bin
+        if (entry.Address < kOneMiB || end > kMaxRam || entry.Length == 0 || entry.Length > AcpiTables::kMaxTableLength) {
+            result.left_out.push_back("ACPI structure at " + Hex(entry.Address) + " (" + std::to_string(entry.Length) +
+                                      " bytes): outside what a board's RAM can hold");
+            continue;
+        }
+        std::vector<uint8_t> bytes(entry.Length);
+        if (!pc.Physical().ReadBytes(entry.Address, bytes.data(), bytes.size(), error)) {
+            result.left_out.push_back(error);
+            continue;
+        }
+        char name[32];
+        std::snprintf(name, sizeof name, "acpi-%08X.bin", entry.Address);
+        writer.File(name, bytes);
+        board.memory << "[[memory]]\naddress = " << Hex(entry.Address) << "\nfile = \"" << name << "\"\n\n";
+        board.ram = std::max(board.ram, (end + 0xFFFFF) & ~uint64_t{0xFFFFF});
+    }
+    Destroy(tables);
+}
+
+// 256 bytes of bus 0's function from sysfs when there, else through CF8h.
+bool ConfigSpace(const Root& root, HardwareAccess& hw, uint8_t device, uint8_t function, uint8_t space[256]) {
+    char name[64];
+    std::snprintf(name, sizeof name, "/sys/bus/pci/devices/0000:00:%02x.%u/config", device, function);
+    std::ifstream file(root.Path(name), std::ios::binary);
+    if (file.read(reinterpret_cast<char*>(space), 64)) {
+        file.read(reinterpret_cast<char*>(space + 64), 192);
+        if (file.gcount() != 192) std::fill(space + 64, space + 256, 0);
+        return true;
+    }
+    if (fs::exists(root.Path("/sys/bus/pci/devices"))) return false;
+    uint32_t ids = hw.PciRead32(0, device, function, 0);
+    if (ids == 0xFFFFFFFFu) return false;
+    for (uint16_t reg = 0; reg < 256; reg += 4) {
+        uint32_t value = hw.PciRead32(0, device, function, reg);
+        for (int i = 0; i < 4; ++i) space[reg + i] = static_cast<uint8_t>(value >> (8 * i));
+    }
+    return true;
+}
+
+void CapturePci(LinuxPc& pc, HardwareAccess& hw, Board& board) {
+    if (hw.EcamFound == 1) board.pci << "[pci]\necam_base = " << Hex(hw.EcamBase) << "\n\n";
+    for (uint8_t device = 0; device < 32; ++device) {
+        bool multi = false;
+        for (uint8_t function = 0; function < (multi ? 8 : 1); ++function) {
+            uint8_t space[256] = {};
+            if (!ConfigSpace(pc.GetRoot(), hw, device, function, space)) {
+                if (function == 0) break;
+                continue;
+            }
+            const uint16_t vendor = static_cast<uint16_t>(space[0] | (space[1] << 8));
+            if (vendor == 0xFFFF) continue;
+            if (function == 0) multi = (space[0x0E] & 0x80) != 0;
+            board.pci << "[[pci.function]]\ndevice = " << Hex(device) << "\nfunction = " << Hex(function)
+                      << "\nvendor_id = " << Hex(vendor) << "\ndevice_id = " << Hex(space[2] | (space[3] << 8))
+                      << "\nclass = " << Hex(space[0x0B]) << "\nsubclass = " << Hex(space[0x0A])
+                      << "\nprog_if = " << Hex(space[0x09]) << "\nrevision = " << Hex(space[0x08])
+                      << "\nmulti_function = " << ((space[0x0E] & 0x80) != 0 ? "true" : "false")
+                      << "\nconfig = [{ offset = 0x10, bytes = " << ByteList(space + 0x10, 256 - 0x10) << " }]\n\n";
+        }
+    }
+}
+
+bool BankAnswers(HardwareAccess& hw, uint8_t indexPort, uint8_t dataPort) {
+    for (uint8_t reg : {0x80, 0x90, 0xA0, 0xC0, 0xF0}) {
+        if (hw.IndexRead8(indexPort, dataPort, reg) != 0xFF) return true;
+    }
+    return false;
+}
+
+void CaptureCmos(HardwareAccess& hw, Board& board) {
+    uint8_t upper = BankAnswers(hw, 0x72, 0x73) ? 0x72 : BankAnswers(hw, 0x74, 0x75) ? 0x74 : 0;
+    board.cmos << "[cmos]\nupper_bank_port = " << Hex(upper) << "\n\n";
+    for (int reg = 0; reg < (upper ? 256 : 128); ++reg) {
+        uint8_t value = reg < 128 ? hw.IndexRead8(0x70, 0x71, static_cast<uint8_t>(reg))
+                                  : hw.IndexRead8(upper, static_cast<uint8_t>(upper + 1), static_cast<uint8_t>(reg));
+        board.cmos << "[[cmos.register]]\nindex = " << Hex(reg) << "\nvalue = " << Hex(value) << "\n";
+    }
+    board.cmos << "\n";
+}
+
+void CaptureProcessor(LinuxPc& pc, Board& board) {
+    for (uint32_t leaf : kCpuidLeaves) {
+        platform::CpuidResult r = pc.Cpu().Cpuid(leaf, 0);
+        board.cpu << "[[cpu.cpuid]]\nleaf = " << Hex(leaf) << "\neax = " << Hex(r.eax) << "\nebx = " << Hex(r.ebx)
+                  << "\necx = " << Hex(r.ecx) << "\nedx = " << Hex(r.edx) << "\n\n";
+    }
+    uint64_t value = 0;
+    if (pc.Msrs().TryRead(kProcessorConfig, value)) {
+        // Values of 2^63 and above are written as strings.
+        const std::string text = value >> 63 ? "\"" + Hex(value) + "\"" : Hex(value);
+        board.cpu << "[[cpu.msr]]\nindex = " << Hex(kProcessorConfig) << "\nvalue = " << text << "\n\n";
+    }
+}
+
+void CaptureVariables(LinuxPc& pc, Writer& writer, Board& board, CaptureResult& result) {
+    if (!EfivarfsMounted(pc.GetRoot())) {
+        result.left_out.push_back("firmware variables: efivarfs is not mounted (a capture raises no SMI)");
+        return;
+    }
+    std::error_code error;
+    std::vector<fs::path> found;
+    for (fs::directory_iterator it(pc.GetRoot().Path(kEfivarsFolder), error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        for (const char* prefix : kVariablePrefixes) {
+            if (name.rfind(prefix, 0) == 0 && name.size() > 37) found.push_back(it->path());
+        }
+    }
+    std::sort(found.begin(), found.end());
+    for (size_t i = 0; i < found.size(); ++i) {
+        const std::string name = found[i].filename().string();
+        std::ifstream file(found[i], std::ios::binary);
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), {});
+        if (bytes.size() < 4 || bytes.size() > kMaxVariableFile) {
+            result.left_out.push_back("variable " + name + ": " + std::to_string(bytes.size()) + " bytes");
+            continue;
+        }
+        const std::string dataFile = "variable-" + std::to_string(i) + ".bin";
+        writer.File(dataFile, std::vector<uint8_t>(bytes.begin() + 4, bytes.end()));
+        const uint32_t attributes = bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (uint32_t{bytes[3]} << 24);
+        board.nvram << "[[nvram.variable]]\nname = \"" << name.substr(0, name.size() - 37) << "\"\nguid = \""
+                    << name.substr(name.size() - 36) << "\"\nattributes = " << Hex(attributes) << "\nfile = \""
+                    << dataFile << "\"\n\n";
+    }
+}
+
+} // namespace
+
+CaptureResult Capture(LinuxPc& pc, const std::string& folder) {
+    CaptureResult result;
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (error) throw std::runtime_error("cannot make " + folder + ": " + error.message());
+    Writer writer(folder, result);
+    Board board;
+
+    ReadOnlyMachine guard(pc.Machine());
+    platform::Services services = pc.Services();
+    services.machine = &guard;
+    services.variables = nullptr;
+    const platform::Services before = platform::Current();
+    platform::Install(services);
+    HardwareAccess* hardwareBefore = TheHardware;
+    try {
+        TheHardware = Create<HardwareAccess>();
+        if (TheHardware != nullptr) {
+            CaptureMemory(pc, writer, board, result);
+            CapturePci(pc, *TheHardware, board);
+            CaptureCmos(*TheHardware, board);
+            CaptureProcessor(pc, board);
+            board.top << "[video]\ncolour_adapter = " << (TheHardware->InPort8(0x3DA) != 0xFF ? "true" : "false") << "\n\n";
+            AcpiTables* tables = Create<AcpiTables>();
+            uint32_t length = 0;
+            const uint8_t* facp = tables != nullptr ? tables->CopyTable(String("FACP"), &length) : nullptr;
+            if (facp != nullptr && length >= AcpiTables::kSmiCommandOffset + 2) {
+                board.smi << "[smi]\nport = " << Hex(facp[48] | (facp[49] << 8)) << "\n\n";
+            }
+            Destroy(tables);
+        }
+    } catch (const host::RunEnd& end) {
+        result.stopped = end.text;
+    }
+    Destroy(TheHardware);
+    TheHardware = hardwareBefore;
+    guard.RestoreIndexes();
+    platform::Install(before);
+    CaptureVariables(pc, writer, board, result);
+
+    std::ostringstream text;
+    text << "# Captured by tolvex-linux capture: this PC's ROM area, ACPI tables, PCI bus 0,\n"
+            "# CMOS, processor and firmware variables.\nname = \"captured\"\nram = "
+         << Hex(board.ram) << "\n\n"
+         << board.top.str() << board.smi.str() << board.memory.str() << board.pci.str() << board.cpu.str()
+         << board.cmos.str() << board.nvram.str();
+    const std::string toml = text.str();
+    writer.File("board.toml", std::vector<uint8_t>(toml.begin(), toml.end()));
+    return result;
+}
+
+} // namespace linuxpc

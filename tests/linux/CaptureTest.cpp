@@ -1,0 +1,79 @@
+// capture over the fake root: the board file it writes loads, and the tool
+// runs on it as on the board the fake root was made from.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "LinuxPcRig.h"
+#include "app/Entry.h"
+#include "app/ImageBytes.h"
+#include "sim/Runner.h"
+#include "sim/board/BoardFile.h"
+#include "linux/probe/Capture.h"
+
+namespace {
+
+struct SimRun {
+    sim::Outcome outcome;
+    std::string out;
+    std::vector<uint8_t> request;
+};
+
+SimRun RunOn(const sim::Board& board, const TestFolder& drive) {
+    std::ostringstream out;
+    std::istringstream in;
+    sim::PcOptions options;
+    options.dos.drives['C'] = drive.Path().string();
+    options.dos.programPath = "C:\\TOLVEX.EXE";
+    options.console.out = &out;
+    options.console.in = &in;
+    sim::Pc pc(board, std::move(options));
+    sim::NvramStore store(board.firmware.nvram);
+    sim::InstalledFirmware firmware = sim::InstallFirmware(pc, store);
+    EXPECT_EQ(firmware.error, "");
+    SimRun run;
+    run.outcome = sim::Run(pc, ToolMain, {"/ROM:NEW.ROM", "/X", "/NR"});
+    run.out = out.str();
+    const sim::Guid guid = {0x96, 0xFC, 0xD1, 0xBB, 0x5D, 0x03, 0xE6, 0x41, 0xA7, 0x9C, 0x7C, 0x5F, 0x9D, 0xAC, 0x51, 0x08};
+    if (const sim::NvramVariable* v = store.Find(u"NoxELUtility", guid)) run.request = v->data;
+    return run;
+}
+
+TEST(LinuxCaptureTest, TheToolRunsOnTheCopyAsOnTheBoard) {
+    LinuxPcRig rig(sim::DemoBoard(), {false, true, true}, linuxpc::Transport::Smi, false);
+    std::filesystem::create_directories(rig.fake.Path("sys/firmware/efi/efivars"));
+    const std::vector<uint8_t> profile = {7, 0, 0, 0, 1, 2, 3};
+    fakeroot::PutAt(rig.fake.Path("sys/firmware/efi/efivars/NOX_USER_DEF_VER-ec87d643-eba4-4bb5-a1e5-3f3e36b20da9"), 0,
+                    profile.data(), profile.size());
+    fakeroot::PutAt(rig.fake.Path("sys/firmware/efi/efivars/Boot0000-8be4df61-93ca-11d2-aa0d-00e098032b8c"), 0,
+                    profile.data(), profile.size());
+    TestFolder out("capture");
+
+    linuxpc::CaptureResult result = linuxpc::Capture(*rig.pc, out.Path().string());
+    EXPECT_EQ(result.stopped, "");
+    EXPECT_TRUE(result.left_out.empty()) << result.left_out.front();
+    EXPECT_TRUE(rig.instructions.smis.empty());
+
+    std::string error;
+    std::optional<sim::Board> copy = sim::LoadBoardFile((out.Path() / "board.toml").string(), error);
+    ASSERT_TRUE(copy.has_value()) << error;
+    ASSERT_EQ(copy->firmware.nvram.variables.size(), 1u);  // the tool's variables only
+    EXPECT_EQ(copy->firmware.nvram.variables[0].data, (std::vector<uint8_t>{1, 2, 3}));
+
+    TestFolder driveA("drive-a"), driveB("drive-b");
+    for (const TestFolder* drive : {&driveA, &driveB}) {
+        std::vector<uint8_t> image = Filler(8u << 20);
+        std::ofstream(drive->Host("NEW.ROM"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+    }
+    SimRun original = RunOn(sim::DemoBoard(), driveA);
+    SimRun copied = RunOn(*copy, driveB);
+    EXPECT_EQ(copied.outcome.ended, host::EndKind::Exit) << copied.outcome.text;
+    EXPECT_EQ(copied.outcome.status, 0);
+    EXPECT_EQ(copied.out, original.out);
+    EXPECT_FALSE(copied.request.empty());
+    EXPECT_EQ(copied.request, original.request);
+}
+
+} // namespace

@@ -1,0 +1,119 @@
+// probe over the fake root: what the tool's own library finds, read with
+// no write but register selections, whose index is put back.
+#include <gtest/gtest.h>
+
+#include "LinuxPcRig.h"
+#include "base/Create.h"
+#include "hw/HardwareAccess.h"
+#include "linux/probe/Probe.h"
+
+namespace {
+
+constexpr uint32_t kProcessorConfig = 0xC001001F;
+
+// The demo board with a processor whose start-up step sets bit 46 of MSR
+// C001001Fh (bus 0, device 18h, function 0 reads 12001022h).
+sim::Board AmdBoard() {
+    sim::Board board = sim::DemoBoard();
+    sim::PciFunctionConfig northBridge;
+    northBridge.device = 0x18;
+    northBridge.vendorId = 0x1022;
+    northBridge.deviceId = 0x1200;
+    northBridge.classCode = 0x06;
+    board.pci.push_back(northBridge);
+    board.msrs[kProcessorConfig] = 0x0000000100000000ull;
+    return board;
+}
+
+void PutMsr(const fakeroot::FakeRoot& fake, uint32_t index, uint64_t value) {
+    fakeroot::PutAt(fake.Path("dev/cpu/0/msr"), index, &value, sizeof value);
+}
+
+uint64_t MsrInFile(const fakeroot::FakeRoot& fake, uint32_t index) {
+    std::ifstream file(fake.Path("dev/cpu/0/msr"), std::ios::binary);
+    file.seekg(index);
+    uint64_t value = 0;
+    file.read(reinterpret_cast<char*>(&value), sizeof value);
+    return value;
+}
+
+TEST(LinuxProbeTest, FindsWhatTheToolFindsAndWritesNothing) {
+    const sim::Board board = AmdBoard();
+    LinuxPcRig rig(board, {}, linuxpc::Transport::Smi, false);
+    PutMsr(rig.fake, kProcessorConfig, board.msrs.at(kProcessorConfig));
+    const uint32_t cf8Before = 0x80001234;
+    rig.fake.pc->Ports().Out(0xCF8, 4, cf8Before);
+
+    linuxpc::ProbeReport report = linuxpc::Probe(*rig.pc);
+
+    EXPECT_EQ(report.stopped, "");
+    EXPECT_FALSE(report.uefi);
+    ASSERT_TRUE(report.infoFound);
+    EXPECT_EQ(report.model, board.firmware.blocks.at(0).model);
+    EXPECT_EQ(report.rsdp, rig.fake.firmware.acpi.rsdp);
+    EXPECT_EQ(report.rsdt, rig.fake.firmware.acpi.rsdt);
+    EXPECT_EQ(report.facp, rig.fake.firmware.acpi.facp);
+    EXPECT_EQ(report.smiCommandPort, rig.fake.firmware.smiPort);
+    EXPECT_EQ(report.pciSource, "ports");
+    ASSERT_FALSE(report.pci.empty());
+    EXPECT_EQ(report.pci.back().device, 0x18);
+    EXPECT_EQ(report.pci.back().vendorId, 0x1022);
+    EXPECT_EQ(report.flashRequestNote, "not read: efivarfs is not mounted, and a probe raises no SMI");
+
+    // No SMI, no MSR write, and port writes only to the index registers,
+    // the index found put back last.
+    EXPECT_TRUE(rig.instructions.smis.empty());
+    EXPECT_EQ(MsrInFile(rig.fake, kProcessorConfig), board.msrs.at(kProcessorConfig));
+    for (const fakeroot::PortAccess& access : rig.instructions.ports) {
+        if (!access.out) continue;
+        EXPECT_TRUE(access.port == 0xCF8 || access.port == 0x70 || access.port == 0x72 || access.port == 0x74)
+            << std::hex << access.port;
+    }
+    std::vector<fakeroot::PortAccess> cf8 = rig.WritesTo(0xCF8);
+    ASSERT_FALSE(cf8.empty());
+    EXPECT_EQ(cf8.back().value, cf8Before);
+    EXPECT_EQ(rig.fake.pc->Ports().In(0xCF8, 4), cf8Before);
+    // What the tool's start-up writes and the probe did not.
+    EXPECT_EQ(report.writesNotMade,
+              (std::vector<std::string>{"port write 00000092h <- 2h", "MSR write C001001Fh <- 400100000000h"}));
+}
+
+TEST(LinuxProbeTest, SysfsGivesTheSameFunctionsAndEfivarfsTheRequest) {
+    LinuxPcRig ports(sim::DemoBoard(), {}, linuxpc::Transport::Smi, false);
+    LinuxPcRig sysfs(sim::DemoBoard(), {true, true, true}, linuxpc::Transport::Efivarfs, false);
+    const std::vector<uint8_t> request = {0x02, 0x00, 0x07, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 'A', 0};
+    std::vector<uint8_t> file = {7, 0, 0, 0};
+    file.insert(file.end(), request.begin(), request.end());
+    fakeroot::PutAt(sysfs.fake.Path("sys/firmware/efi/efivars/NoxELUtility-bbd1fc96-035d-41e6-a79c-7c5f9dac5108"), 0,
+                    file.data(), file.size());
+
+    linuxpc::ProbeReport byPorts = linuxpc::Probe(*ports.pc);
+    linuxpc::ProbeReport bySysfs = linuxpc::Probe(*sysfs.pc);
+
+    EXPECT_EQ(bySysfs.pciSource, "sysfs");
+    ASSERT_EQ(bySysfs.pci.size(), byPorts.pci.size());
+    for (size_t i = 0; i < byPorts.pci.size(); ++i) {
+        EXPECT_EQ(bySysfs.pci[i].device, byPorts.pci[i].device);
+        EXPECT_EQ(bySysfs.pci[i].function, byPorts.pci[i].function);
+        EXPECT_EQ(bySysfs.pci[i].vendorId, byPorts.pci[i].vendorId);
+        EXPECT_EQ(bySysfs.pci[i].deviceId, byPorts.pci[i].deviceId);
+        EXPECT_EQ(bySysfs.pci[i].classCode, byPorts.pci[i].classCode);
+    }
+    EXPECT_TRUE(bySysfs.uefi);
+    ASSERT_TRUE(bySysfs.flashRequest.has_value());
+    EXPECT_EQ(*bySysfs.flashRequest, request);
+    EXPECT_EQ(bySysfs.cmosUpperBank, byPorts.cmosUpperBank);
+}
+
+TEST(LinuxMsrTest, StartUpSetsBit46ThroughTheMsrFile) {
+    const sim::Board board = AmdBoard();
+    LinuxPcRig rig(board, {}, linuxpc::Transport::Smi);
+    PutMsr(rig.fake, kProcessorConfig, board.msrs.at(kProcessorConfig));
+    const platform::Services before = platform::Current();
+    platform::Install(rig.pc->Services());
+    Destroy(Create<HardwareAccess>());
+    platform::Install(before);
+    EXPECT_EQ(MsrInFile(rig.fake, kProcessorConfig), board.msrs.at(kProcessorConfig) | (uint64_t{1} << 46));
+}
+
+} // namespace
