@@ -310,19 +310,20 @@ def request_in_uefi_store(env, c):
 
 # --- 4 -------------------------------------------------------------------
 
-def _switch_handler_on(board_path):
+def _set_handler(board_path, out_path, on):
+    """A copy of the board file whose [smi] table says handler = on."""
     with open(board_path) as f:
         text = f.read()
+    value = "handler = %s\n" % ("true" if on else "false")
     if re.search(r"^\[smi\]", text, re.M):
-        body = re.split(r"^\[smi\]\s*\n", text, maxsplit=1, flags=re.M)
-        head, rest = body[0], body[1]
+        head, rest = re.split(r"^\[smi\][ \t]*\n", text, maxsplit=1, flags=re.M)
         nxt = re.search(r"^\[", rest, re.M)
         section, tail = (rest[:nxt.start()], rest[nxt.start():]) if nxt else (rest, "")
         section = re.sub(r"^handler\s*=.*\n?", "", section, flags=re.M)
-        text = head + "[smi]\nhandler = true\n" + section + tail
+        text = head + "[smi]\n" + value + section + tail
     else:
-        text += "\n[smi]\nhandler = true\n"
-    with open(board_path, "w") as f:
+        text += "\n[smi]\n" + value
+    with open(out_path, "w") as f:
         f.write(text)
 
 
@@ -341,8 +342,13 @@ def capture_replayed(env, c):
     if not c.check("the capture holds board.toml", os.path.exists(board)):
         return
 
+    # A capture cannot tell whether the firmware answers the variable call
+    # (it raises no SMI), and its board file leaves the simulated handler at
+    # its default; SeaBIOS has none, so the replay of this guest has none.
+    without = os.path.join(folder, "board-without-handler.toml")
+    _set_handler(board, without, False)
     drive = _sim_drive(env, "capture-drive")
-    sim = env.run_sim(board, drive, PROGRAM, [])
+    sim = env.run_sim(without, drive, PROGRAM, [])
     lines = expect.console_lines(qemu.ANSI.sub(b"", sim.stdout).replace(b"\r", b"").decode("latin-1"))
     want = env.results.get("main_road_lines", expect.main_road_lines(PROGRAM, fail_set=True))
     c.equal("captured board: the output of the guest's run", lines, want)
@@ -353,8 +359,7 @@ def capture_replayed(env, c):
     c.check("captured board: DOSROM is the package", staged == env.package_bytes)
 
     with_handler = os.path.join(folder, "board-with-handler.toml")
-    shutil.copyfile(board, with_handler)
-    _switch_handler_on(with_handler)
+    _set_handler(board, with_handler, True)
     drive = _sim_drive(env, "capture-drive-handler")
     nvram = env.path("capture-nvram")
     shutil.rmtree(nvram, ignore_errors=True)
