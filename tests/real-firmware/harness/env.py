@@ -45,12 +45,13 @@ def install_missing():
 
 
 class Env:
-    def __init__(self, source, build, cache, work, accel):
+    def __init__(self, source, build, cache, work, accel, build_programs=True):
         self.source = source
         self.build = build
         self.cache = cache
         self.work = work
         self.accel_choice = accel
+        self.build_programs = build_programs
         self.accel = None
         self.tolvex_pc = os.path.join(build, "tolvex-pc")
         self.tolvex = os.path.join(build, "tolvex")
@@ -90,9 +91,13 @@ class Env:
         self.has_tool = "tolvex-linux" in r.stdout.split()
         if self.has_tool:
             targets.append("tolvex-linux")
-        log("building " + " ".join(targets))
-        subprocess.run(["cmake", "--build", self.build, "-j", str(os.cpu_count() or 2), "--target"] + targets,
-                       check=True, stdout=subprocess.DEVNULL)
+        if self.build_programs:
+            log("building " + " ".join(targets))
+            subprocess.run(["cmake", "--build", self.build, "-j", str(os.cpu_count() or 2), "--target"] + targets,
+                           check=True, stdout=subprocess.DEVNULL)
+        for program in (self.tolvex, self.tolvex_pc) + ((self.tolvex_linux,) if self.has_tool else ()):
+            if not os.path.exists(program):
+                raise RuntimeError(program + " is missing")
         if self.has_tool and has_interpreter(self.tolvex_linux):
             raise RuntimeError("%s is linked dynamically; the guests have no C library "
                                "(configure with -DTOLVEX_LINUX_STATIC=ON)" % self.tolvex_linux)
