@@ -14,7 +14,7 @@ def _number(value):
 def read(report):
     got = {}
     block = report.get("information_block") or {}
-    for key in ("model", "version", "date"):
+    for key in ("model", "version", "date", "min_major", "min_minor"):
         if key in block:
             got[key] = block[key]
     if "address" in block:

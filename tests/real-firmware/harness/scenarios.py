@@ -152,6 +152,8 @@ def probe_on_seabios(env, c):
     c.equal("probe: model", got.get("model"), b.model)
     c.equal("probe: version", got.get("version"), b.version_text)
     c.equal("probe: date", got.get("date"), b.date_text)
+    c.equal("probe: lowest accepted image version", (got.get("min_major"), got.get("min_minor")),
+            (b.min_major, b.min_minor))
     if "block_address" in got:
         c.equal("probe: block address", got["block_address"], env.seabios_block)
     if "rsdp" in host:
