@@ -57,6 +57,9 @@ def fetch(cache, log):
         subprocess.run(["dpkg-deb", "-x", debs[0], root], check=True)
         os.unlink(debs[0])
         open(stamp, "w").close()
+        for old in glob.glob(os.path.join(cache, "kernel", "linux-image-*")):
+            if old != root:
+                shutil.rmtree(old, ignore_errors=True)
     kernels = glob.glob(os.path.join(root, "boot", "vmlinuz-*"))
     if len(kernels) != 1:
         raise RuntimeError("expected one vmlinuz in " + root)
