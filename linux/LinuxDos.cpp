@@ -1,5 +1,7 @@
 #include "linux/LinuxDos.h"
 
+#include "host/Interrupts.h"
+
 #include <cerrno>
 #include <iostream>
 #include <termios.h>
@@ -17,9 +19,11 @@ bool LinuxDos::WaitForKey() {
     raw.c_cc[VTIME] = 0;
     tcsetattr(STDIN_FILENO, TCSANOW, &raw);
     char key = 0;
-    while (read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR) {
+    // A read a caught Ctrl-C interrupted ends the wait; other interruptions do not.
+    while (read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR && host::InterruptSignal() == 0) {
     }
     tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+    host::StopIfInterrupted();
     return false;  // not echoed: the line end is still to be written
 }
 

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "host/Interrupts.h"
+
 namespace linuxpc {
 
 LinuxMachine::LinuxMachine(Instructions& instructions, PhysicalAccess& physical, LockedPages& pages, MsrFile& msrs)
@@ -47,6 +49,8 @@ void LinuxMachine::FsWrite(uint32_t offset, unsigned bytes, uint32_t value) {
 
 void LinuxMachine::OutWithRegisters(const platform::SmiRegisters& registers) {
     if (static_cast<uint16_t>(registers.edx) == kA20Port) return;
+    // A caught Ctrl-C stops the run before the firmware is called, not during it.
+    host::StopIfInterrupted();
     SmiCall call;
     call.eax = registers.eax;
     call.ebx = registers.ebx;

@@ -33,7 +33,7 @@ bool PhysicalAccess::IsRam(uint64_t address) const { return address >= kOneMiB &
 std::string PhysicalAccess::Refusal(uint64_t address, int errorCode, const std::string& detail) const {
     if (errorCode == EPERM) {
         return "the kernel refused physical memory at " + Hex(address) +
-               " (firmware ranges such as ACPI data need the boot parameter iomem=relaxed)";
+               " (ranges that the firmware or a driver holds, such as ACPI data, need the boot parameter iomem=relaxed)";
     }
     return "cannot reach physical memory at " + Hex(address) + ": " + detail;
 }

@@ -2,8 +2,8 @@
 // Physical memory on Linux: RAM above 1 MiB through /proc/kcore (read
 // only), everything else through /dev/mem mappings. A range the kernel
 // refuses ends the run with one line naming the address (and, for EPERM,
-// the boot parameter iomem=relaxed that firmware ranges such as ACPI data
-// need).
+// the boot parameter iomem=relaxed that ranges held by the firmware, such
+// as ACPI data, or by a driver need).
 #include <cstdint>
 #include <memory>
 #include <string>

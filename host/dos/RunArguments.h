@@ -21,4 +21,8 @@ std::pair<char, std::string> ParseDrive(const std::string& text);
 // backslashes for slashes; the drive must be mapped.
 std::string ProgramDosPath(const std::string& text, const std::map<char, std::string>& drives);
 
+// The program file, when it exists, must be a file DOS can open: a folder,
+// FIFO or device is refused here rather than met by the tool.
+void CheckProgramFile(const std::string& dosPath, const std::map<char, std::string>& drives);
+
 } // namespace host

@@ -27,6 +27,7 @@ constexpr uint64_t kOneMiB = 0x100000;
 constexpr uint64_t kMinRam = 0x4000000;
 constexpr uint64_t kMaxRam = 0xC0000000;  // the board file's limit
 constexpr uint32_t kProcessorConfig = 0xC001001F;
+constexpr int kRtcStatusC = 0x0C;
 constexpr uint32_t kCpuidLeaves[] = {0x0, 0x1, 0x80000000, 0x80000001};
 // Variables the tool sets and its profile records read, by name prefix.
 const char* const kVariablePrefixes[] = {"NoxELUtility-", "NOX_USER_DEF", "EzUserSetupNVSync-"};
@@ -150,6 +151,9 @@ void CaptureCmos(HardwareAccess& hw, Board& board) {
     uint8_t upper = BankAnswers(hw, 0x72, 0x73) ? 0x72 : BankAnswers(hw, 0x74, 0x75) ? 0x74 : 0;
     board.cmos << "[cmos]\nupper_bank_port = " << Hex(upper) << "\n\n";
     for (int reg = 0; reg < (upper ? 256 : 128); ++reg) {
+        // Reading status register C acknowledges the clock's interrupts,
+        // which the kernel's RTC driver would then miss: it is left out (0).
+        if (reg == kRtcStatusC) continue;
         uint8_t value = reg < 128 ? hw.IndexRead8(0x70, 0x71, static_cast<uint8_t>(reg))
                                   : hw.IndexRead8(upper, static_cast<uint8_t>(upper + 1), static_cast<uint8_t>(reg));
         board.cmos << "[[cmos.register]]\nindex = " << Hex(reg) << "\nvalue = " << Hex(value) << "\n";

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -8,13 +9,26 @@
 
 #include "DosFixture.h"
 #include "ImageBytes.h"
+#include "PcFixture.h"
 #include "app/CopyFile.h"
 #include "app/CopyLoop.h"
 #include "app/PackageTrailer.h"
 #include "app/PlaceOffset.h"
 #include "app/StagingCopy.h"
+#include "host/Interrupts.h"
+#include "host/RunEnd.h"
 
 namespace {
+
+void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream file(path, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<uint8_t> ReadBytes(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
 
 uint32_t le32(const std::vector<uint8_t>& b, size_t at) {
     return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
@@ -173,16 +187,100 @@ TEST_F(StagingCopyTest, StagingFileThatCannotBeCreated) {
     String staging;
     EXPECT_FALSE(Stage("NEW.ROM", true, record, staging));
     EXPECT_EQ(out.str(), "Cannot create the staging file C:\\TOOLS\\DOSROM!\n");
+    EXPECT_TRUE(std::filesystem::is_directory(Host("TOOLS/DOSROM")));
+    EXPECT_FALSE(std::filesystem::exists(Host("TOOLS/DOSROM.$$$")));
 }
 
-TEST_F(StagingCopyTest, PackageNamedLikeTheStagingFileIsNotOverwritten) {
+TEST_F(StagingCopyTest, PackageNamedLikeTheStagingFileOrItsCopyIsNotOverwritten) {
     std::vector<uint8_t> image = Filler(5000);
-    WriteHostFile("TOOLS/DOSROM", image);
+    for (std::string name : {"DOSROM", "dosrom.$$$"}) {
+        SCOPED_TRACE(name);
+        out.str("");
+        WriteHostFile("TOOLS/" + name, image);
+        PlaceOffsetRecord record;
+        String staging;
+        EXPECT_FALSE(Stage(name, true, record, staging));
+        EXPECT_EQ(out.str(), "The staging file cannot replace the package C:\\TOOLS\\" + name + "!\n");
+        EXPECT_EQ(ReadHostFile("TOOLS/" + name), image);
+        std::filesystem::remove(Host("TOOLS/" + name));
+    }
+}
+
+// A staging name that is a link to the package: the link is replaced, the
+// package stays whole.
+TEST_F(StagingCopyTest, StagingNameLinkedToThePackageLeavesThePackageWhole) {
+    std::vector<uint8_t> image = Filler(5000);
+    WriteHostFile("TOOLS/NEW.ROM", image);
+    std::filesystem::create_symlink("NEW.ROM", Host("TOOLS/DOSROM"));
     PlaceOffsetRecord record;
     String staging;
-    EXPECT_FALSE(Stage("DOSROM", true, record, staging));
-    EXPECT_EQ(out.str(), "The staging file cannot replace the package C:\\TOOLS\\DOSROM!\n");
-    EXPECT_EQ(ReadHostFile("TOOLS/DOSROM"), image);
+    ASSERT_TRUE(Stage("NEW.ROM", true, record, staging));
+    EXPECT_EQ(ReadHostFile("TOOLS/NEW.ROM"), image);
+    EXPECT_FALSE(std::filesystem::is_symlink(Host("TOOLS/DOSROM")));
+    EXPECT_EQ(ReadHostFile("TOOLS/DOSROM").size(), image.size() + 56);
+}
+
+// Ctrl-C noted while the copy is being written: the run ends at the next
+// write, the begun copy is removed and the previous DOSROM stays.
+class InterruptingDos : public platform::Dos {
+public:
+    class File : public platform::File {
+    public:
+        explicit File(platform::File* inner) : inner_(inner) {}
+        size_t Read(void* buffer, size_t count) override { return inner_->Read(buffer, count); }
+        size_t Write(const void* buffer, size_t count) override {
+            if (++writes == 3) host::NoteInterrupt(SIGINT);
+            return inner_->Write(buffer, count);
+        }
+        bool Seek(int32_t offset, platform::SeekFrom from) override { return inner_->Seek(offset, from); }
+        int32_t Tell() override { return inner_->Tell(); }
+        int GetByte() override { return inner_->GetByte(); }
+        bool ReadLine(char* buffer, int size) override { return inner_->ReadLine(buffer, size); }
+        bool Flush() override { return inner_->Flush(); }
+        int writes = 0;
+
+    private:
+        std::unique_ptr<platform::File> inner_;
+    };
+    explicit InterruptingDos(platform::Dos& inner) : inner_(inner) {}
+    const char* ProgramPath() override { return inner_.ProgramPath(); }
+    platform::File* Open(const char* path, const char* mode) override {
+        platform::File* file = inner_.Open(path, mode);
+        return file == nullptr || mode[0] != 'w' ? file : new File(file);
+    }
+    bool Rename(const char* from, const char* to) override { return inner_.Rename(from, to); }
+    bool Remove(const char* path) override { return inner_.Remove(path); }
+    void WriteStdout(const char* text, size_t count) override { inner_.WriteStdout(text, count); }
+    uint16_t StdoutDeviceInfo() override { return inner_.StdoutDeviceInfo(); }
+    int RunCommand(const char* command) override { return inner_.RunCommand(command); }
+    void Exit(int status) override { inner_.Exit(status); }
+
+private:
+    platform::Dos& inner_;
+};
+
+TEST_F(StagingCopyTest, InterruptedCopyLeavesThePreviousStagingFileAndNoTemporaryFile) {
+    WriteHostFile("TOOLS/NEW.ROM", Filler(0x20000));
+    WriteHostFile("TOOLS/DOSROM", Filler(300));
+    InterruptingDos interrupting(*dos);
+    platform::Services services = platform::Current();
+    services.dos = &interrupting;
+    platform::Install(services);
+    PlaceOffsetRecord record;
+    String staging;
+    host::EndKind ended = host::EndKind::Exit;
+    try {
+        Stage("NEW.ROM", true, record, staging);
+    } catch (const host::RunEnd& end) {
+        ended = end.kind;
+        EXPECT_EQ(end.status, 128 + SIGINT);
+    }
+    host::ClearInterrupt();
+    services.dos = dos.get();
+    platform::Install(services);
+    EXPECT_EQ(ended, host::EndKind::Interrupted);
+    EXPECT_EQ(ReadHostFile("TOOLS/DOSROM"), Filler(300));
+    EXPECT_FALSE(std::filesystem::exists(Host("TOOLS/DOSROM.$$$")));
 }
 
 // A file that takes only the first `room` bytes written to it.
@@ -217,6 +315,8 @@ public:
         ++writeOpens;
         return writeOpens == 1 ? new ShortFile(file, room_) : file;
     }
+    bool Rename(const char* from, const char* to) override { return inner_.Rename(from, to); }
+    bool Remove(const char* path) override { return inner_.Remove(path); }
     void WriteStdout(const char* text, size_t count) override { inner_.WriteStdout(text, count); }
     uint16_t StdoutDeviceInfo() override { return inner_.StdoutDeviceInfo(); }
     int RunCommand(const char* command) override { return inner_.RunCommand(command); }
@@ -229,24 +329,117 @@ private:
     size_t room_;
 };
 
-TEST_F(StagingCopyTest, FullDiskLeavesAnEmptyStagingFile) {
+TEST_F(StagingCopyTest, FullDiskLeavesThePreviousStagingFileAndNoTemporaryFile) {
     for (size_t room : {size_t{10}, size_t{24 + 0x8000 + 100}, size_t{24 + 0x10000}}) {
-        SCOPED_TRACE(room);
-        out.str("");
-        WriteHostFile("TOOLS/NEW.ROM", Filler(0x10000));
-        FullDiskDos full(*dos, room);
-        platform::Services services = platform::Current();
+        for (bool previous : {false, true}) {
+            SCOPED_TRACE(std::to_string(room) + (previous ? " over a previous DOSROM" : ""));
+            out.str("");
+            std::filesystem::remove(Host("TOOLS/DOSROM"));
+            if (previous) WriteHostFile("TOOLS/DOSROM", Filler(300));
+            WriteHostFile("TOOLS/NEW.ROM", Filler(0x10000));
+            FullDiskDos full(*dos, room);
+            platform::Services services = platform::Current();
+            services.dos = &full;
+            platform::Install(services);
+            PlaceOffsetRecord record;
+            String staging;
+            EXPECT_FALSE(Stage("NEW.ROM", true, record, staging));
+            services.dos = dos.get();
+            platform::Install(services);
+            EXPECT_EQ(out.str(), "Cannot write the staging file C:\\TOOLS\\DOSROM!\n");
+            EXPECT_EQ(full.writeOpens, 1);
+            EXPECT_FALSE(std::filesystem::exists(Host("TOOLS/DOSROM.$$$")));
+            EXPECT_EQ(std::filesystem::exists(Host("TOOLS/DOSROM")), previous);
+            if (previous) {
+                EXPECT_EQ(ReadHostFile("TOOLS/DOSROM"), Filler(300));
+            }
+        }
+    }
+}
+
+// The DOS layer installed as the platform is the full disk while this lives.
+class OnFullDisk {
+public:
+    OnFullDisk(platform::Dos& inner, size_t room) : full(inner, room), previous_(platform::Current()) {
+        platform::Services services = previous_;
         services.dos = &full;
         platform::Install(services);
+    }
+    ~OnFullDisk() { platform::Install(previous_); }
+    OnFullDisk(const OnFullDisk&) = delete;
+    OnFullDisk& operator=(const OnFullDisk&) = delete;
+
+    FullDiskDos full;
+
+private:
+    platform::Services previous_;
+};
+
+// What a failed copy may leave under the destination's name: an empty file,
+// or the file that was there before, untouched; never part of the copy.
+void ExpectNoPartialCopy(const std::vector<uint8_t>& left, const std::vector<uint8_t>& before) {
+    EXPECT_TRUE(left.empty() || left == before) << left.size() << " bytes left";
+}
+
+// Without the trailer write of a named image behind it, only the copy
+// loop's own check can see that the disk took less than it was given.
+TEST_F(StagingCopyTest, FullDiskInOwnPackageModeLeavesNoPartialImage) {
+    const std::vector<uint8_t> tool = PackagedTool(5000, 100, 0x10000);
+    const std::vector<uint8_t> previous(3, 0xAA);
+    for (size_t room : {size_t{10}, size_t{0x8000 + 100}, tool.size() - 1}) {
+        SCOPED_TRACE(room);
+        out.str("");
+        WriteHostFile("TOOLS/TOLVEX.EXE", tool);
+        WriteHostFile("TOOLS/DOSROM", previous);
         PlaceOffsetRecord record;
         String staging;
-        EXPECT_FALSE(Stage("NEW.ROM", true, record, staging));
-        services.dos = dos.get();
-        platform::Install(services);
+        {
+            OnFullDisk disk(*dos, room);
+            EXPECT_FALSE(Stage("TOLVEX.EXE", false, record, staging));
+        }
         EXPECT_EQ(out.str(), "Cannot write the staging file C:\\TOOLS\\DOSROM!\n");
-        EXPECT_EQ(full.writeOpens, 2);
-        EXPECT_TRUE(std::filesystem::exists(Host("TOOLS/DOSROM")));
-        EXPECT_EQ(std::filesystem::file_size(Host("TOOLS/DOSROM")), 0u);
+        ExpectNoPartialCopy(ReadHostFile("TOOLS/DOSROM"), previous);
+        EXPECT_EQ(ReadHostFile("TOOLS/TOLVEX.EXE"), tool);
+    }
+}
+
+// The whole run on the demo board: the failed staging copy ends it with
+// status 1 before any flash request is written.
+TEST_F(PcFixture, FullDiskEndsTheRunWithoutAFlashRequest) {
+    Start(sim::DemoBoard());
+    const std::vector<uint8_t> tool = PackagedTool(5000, 100, 0x10000);
+    const std::vector<uint8_t> previous(3, 0xAA);
+    WriteBytes(folder->Host("TOOLS/TOLVEX.EXE"), tool);
+    WriteBytes(folder->Host("TOOLS/DOSROM"), previous);
+    std::string program = "C:\\TOOLS\\TOLVEX.EXE", skipCheck = "/X", noReboot = "/NR";
+    std::vector<char*> argv = {program.data(), skipCheck.data(), noReboot.data(), nullptr};
+    int status = 0;
+    {
+        OnFullDisk disk(rig->pc->Dos(), 0x8000 + 100);
+        status = ToolMain(3, argv.data());
+    }
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(rig->out.str(), "Tolvex v1.0.24\n\rPackFilePath=C:\\TOOLS\\TOLVEX.EXE\nCopying file... please wait.\n"
+                              "Cannot write the staging file C:\\TOOLS\\DOSROM!\n");
+    ExpectNoPartialCopy(ReadBytes(folder->Host("TOOLS/DOSROM")), previous);
+    const sim::Guid requestGuid = {0x96, 0xFC, 0xD1, 0xBB, 0x5D, 0x03, 0xE6, 0x41,
+                                   0xA7, 0x9C, 0x7C, 0x5F, 0x9D, 0xAC, 0x51, 0x08};
+    EXPECT_EQ(Variable(u"NoxELUtility", requestGuid), nullptr);
+}
+
+TEST_F(StagingCopyTest, CopyFileOntoAFullDiskFails) {
+    const std::vector<uint8_t> bytes = Filler(0x8000 + 10);
+    const std::vector<uint8_t> previous(3, 0xAA);
+    for (size_t room : {size_t{0}, size_t{0x8000}, bytes.size() - 1}) {
+        SCOPED_TRACE(room);
+        WriteHostFile("TOOLS/SRC.BIN", bytes);
+        WriteHostFile("COPY.BIN", previous);
+        {
+            OnFullDisk disk(*dos, room);
+            EXPECT_FALSE(CopyFile("C:\\TOOLS\\SRC.BIN", "C:\\COPY.BIN"));
+        }
+        ExpectNoPartialCopy(ReadHostFile("COPY.BIN"), previous);
+        EXPECT_EQ(ReadHostFile("TOOLS/SRC.BIN"), bytes);
     }
 }
 

@@ -116,4 +116,20 @@ TEST(LinuxMsrTest, StartUpSetsBit46ThroughTheMsrFile) {
     EXPECT_EQ(MsrInFile(rig.fake, kProcessorConfig), board.msrs.at(kProcessorConfig) | (uint64_t{1} << 46));
 }
 
+TEST(LinuxMsrTest, AMissingMsrFileLoadsTheModuleOnceThenFaults) {
+    LinuxPcRig rig(sim::DemoBoard(), {}, linuxpc::Transport::Smi);
+    std::filesystem::remove(rig.fake.Path("dev/cpu/0/msr"));
+    for (int i = 0; i < 2; ++i) {
+        try {
+            rig.pc->Machine().ReadMsr(kProcessorConfig);
+            FAIL() << "an MSR was read without its file";
+        } catch (const host::RunEnd& end) {
+            EXPECT_EQ(end.kind, host::EndKind::Fault);
+            EXPECT_EQ(end.text, "cannot open " + rig.fake.Path("dev/cpu/0/msr").string() +
+                                    " (the msr module): No such file or directory");
+        }
+    }
+    EXPECT_EQ(rig.kernel.calls, std::vector<std::string>{"modprobe msr"});
+}
+
 } // namespace

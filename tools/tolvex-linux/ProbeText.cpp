@@ -71,7 +71,8 @@ std::string ProbeText(const linuxpc::ProbeReport& r) {
     line("FACP", r.facp ? Hex(*r.facp, 8) : "-");
     line("SMI command port", r.smiCommandPort ? Hex(*r.smiCommandPort, 4) : "-");
     line("PCI configuration window", r.ecamFound ? Hex(r.ecamBase, 8) : "none found");
-    line("PCI bus 0 (" + r.pciSource + ")", std::to_string(r.pci.size()) + " functions");
+    if (r.pciSource.empty()) line("PCI bus 0", "not read");
+    else line("PCI bus 0 (" + r.pciSource + ")", std::to_string(r.pci.size()) + " functions");
     for (const linuxpc::PciFunctionInfo& f : r.pci) {
         char text[80];
         std::snprintf(text, sizeof text, "  %02X.%u %04X:%04X class %06X\n", f.device, f.function, f.vendorId,

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "app/Entry.h"
+#include "host/Interrupts.h"
 #include "host/dos/RunArguments.h"
 #include "linux/BootMode.h"
 #include "linux/Run.h"
@@ -24,7 +25,7 @@ CLI::App* RunCommand::Declare(CLI::App& app) {
         "PROGRAM is the DOS path of the program file (argument 0), e.g. C:\\TOLVEX.EXE; SWITCHes are the tool's, "
         "e.g. /NR /ROM:NEW.ROM.\nExit status: the tool's; the machine restarts after a staged update; 2 when "
         "tolvex-linux refuses; 3 when the run stopped on a fault (a range the kernel refused, an MSR the "
-        "processor lacks).");
+        "processor lacks); 130 or 143 when Ctrl-C or SIGTERM ended the run.");
     sub->add_option("--drive", drives_, "map drive X: to the mounted folder DIR (X=DIR; C: defaults to the current folder)")
         ->allow_extra_args(false);
     sub->add_option("--variables", variables_,
@@ -46,6 +47,7 @@ int RunCommand::Execute() {
             options.dos.drives[letter] = folder;
         }
         options.dos.programPath = host::ProgramDosPath(program_, options.dos.drives);
+        host::CheckProgramFile(options.dos.programPath, options.dos.drives);
     } catch (const host::ArgumentError& error) {
         throw tolvexpc::CommandError(error.what());
     }
@@ -63,13 +65,17 @@ int RunCommand::Execute() {
     linuxpc::RealKernel kernel;
     if (int error = instructions.Iopl(3)) throw tolvexpc::CommandError(std::string("iopl(3): ") + std::strerror(error));
     linuxpc::LinuxPc pc(instructions, kernel, std::move(options));
+    // Ctrl-C lets a file write or a variable set under way complete, then ends the run.
+    host::CatchInterrupts();
     linuxpc::Outcome outcome = linuxpc::Run(pc, ToolMain, switches_);
     std::cout.flush();
-    if (outcome.ended == host::EndKind::Fault) {
-        std::cerr << "tolvex-linux: " << outcome.text << '\n';
-        return FaultStatus;
+    switch (outcome.ended) {
+    case host::EndKind::Fault: std::cerr << "tolvex-linux: " << outcome.text << '\n'; return FaultStatus;
+    case host::EndKind::Interrupted: std::cerr << "tolvex-linux: " << outcome.text << '\n'; return outcome.status;
+    case host::EndKind::Exit: return outcome.status;
+    case host::EndKind::Restart: return 0;
     }
-    return outcome.ended == host::EndKind::Exit ? outcome.status : 0;
+    return outcome.status;
 }
 
 } // namespace tolvexlinux
