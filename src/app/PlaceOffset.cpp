@@ -34,18 +34,32 @@ bool IsPlaceOffsetMagic(const uint8_t* bytes) {
 
 bool FindPlaceOffset(platform::File& file, PlaceOffsetRecord& out) {
     if (!file.Seek(0, platform::SeekFrom::Start)) return false;
+    // The bytes from the '$' under test on, read once each: the candidate
+    // is completed from the file, and after a miss the next '$' already in
+    // it moves to the front.
+    uint8_t candidate[PlaceOffsetRecord::Size];
+    uint32_t held = 0;
     for (;;) {
-        int byte = file.GetByte();
-        if (byte < 0) return false;
-        if (byte != OwnPlaceOffset[0]) continue;
-        int32_t next = file.Tell();
-        if (next <= 0 || !file.Seek(next - 1, platform::SeekFrom::Start)) return false;
-        uint8_t candidate[PlaceOffsetRecord::Size];
-        if (file.Read(candidate, sizeof candidate) == sizeof candidate && IsPlaceOffsetMagic(candidate)) {
+        if (held == 0) {
+            int byte = file.GetByte();
+            if (byte < 0) return false;
+            if (byte != OwnPlaceOffset[0]) continue;
+            candidate[held++] = static_cast<uint8_t>(byte);
+        }
+        while (held < PlaceOffsetRecord::Size) {
+            int byte = file.GetByte();
+            // Too few bytes left for this record or any later one.
+            if (byte < 0) return false;
+            candidate[held++] = static_cast<uint8_t>(byte);
+        }
+        if (IsPlaceOffsetMagic(candidate)) {
             std::memcpy(out.Bytes, candidate, sizeof candidate);
             return true;
         }
-        if (!file.Seek(next, platform::SeekFrom::Start)) return false;
+        uint32_t next = 1;
+        while (next < held && candidate[next] != OwnPlaceOffset[0]) ++next;
+        held -= next;
+        std::memmove(candidate, candidate + next, held);
     }
 }
 

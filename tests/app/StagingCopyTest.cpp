@@ -189,17 +189,17 @@ TEST_F(StagingCopyTest, PackageNamedLikeTheStagingFileIsNotOverwritten) {
 class ShortFile : public platform::File {
 public:
     ShortFile(platform::File* inner, size_t room) : inner_(inner), room_(room) {}
-    size_t Read(void* buffer, size_t count) override { return inner_->Read(buffer, count); }
-    size_t Write(const void* buffer, size_t count) override {
+
+protected:
+    size_t RawRead(void* buffer, size_t count) override { return inner_->Read(buffer, count); }
+    size_t RawWrite(const void* buffer, size_t count) override {
         size_t taken = count < room_ ? count : room_;
         room_ -= taken;
         return inner_->Write(buffer, taken);
     }
-    bool Seek(int32_t offset, platform::SeekFrom from) override { return inner_->Seek(offset, from); }
-    int32_t Tell() override { return inner_->Tell(); }
-    int GetByte() override { return inner_->GetByte(); }
-    bool ReadLine(char* buffer, int size) override { return inner_->ReadLine(buffer, size); }
-    bool Flush() override { return inner_->Flush(); }
+    bool RawSeek(int32_t offset, platform::SeekFrom from) override { return inner_->Seek(offset, from); }
+    int32_t RawTell() override { return inner_->Tell(); }
+    bool RawFlush() override { return inner_->Flush(); }
 
 private:
     std::unique_ptr<platform::File> inner_;
@@ -253,18 +253,17 @@ TEST_F(StagingCopyTest, FullDiskLeavesAnEmptyStagingFile) {
 // Records the sizes of the writes made to a file.
 class WriteLog : public platform::File {
 public:
-    size_t Read(void*, size_t) override { return 0; }
-    size_t Write(const void*, size_t count) override {
+    std::vector<size_t> writes;
+
+protected:
+    size_t RawRead(void*, size_t) override { return 0; }
+    size_t RawWrite(const void*, size_t count) override {
         writes.push_back(count);
         return count;
     }
-    bool Seek(int32_t, platform::SeekFrom) override { return true; }
-    int32_t Tell() override { return 0; }
-    int GetByte() override { return -1; }
-    bool ReadLine(char*, int) override { return false; }
-    bool Flush() override { return true; }
-
-    std::vector<size_t> writes;
+    bool RawSeek(int32_t, platform::SeekFrom) override { return true; }
+    int32_t RawTell() override { return 0; }
+    bool RawFlush() override { return true; }
 };
 
 TEST(CopyLoop, PiecesOfAtMost0x8000AndZerosForShortReads) {
