@@ -37,13 +37,14 @@ bool FindPlaceOffset(platform::File& file, PlaceOffsetRecord& out) {
     // The bytes from the '$' under test on, read once each: the candidate
     // is completed from the file, and after a miss the next '$' already in
     // it moves to the front.
+    const int first = OwnPlaceOffset[0];
     uint8_t candidate[PlaceOffsetRecord::Size];
     uint32_t held = 0;
     for (;;) {
         if (held == 0) {
             int byte = file.GetByte();
             if (byte < 0) return false;
-            if (byte != OwnPlaceOffset[0]) continue;
+            if (byte != first) continue;
             candidate[held++] = static_cast<uint8_t>(byte);
         }
         while (held < PlaceOffsetRecord::Size) {
@@ -57,7 +58,7 @@ bool FindPlaceOffset(platform::File& file, PlaceOffsetRecord& out) {
             return true;
         }
         uint32_t next = 1;
-        while (next < held && candidate[next] != OwnPlaceOffset[0]) ++next;
+        while (next < held && candidate[next] != first) ++next;
         held -= next;
         std::memmove(candidate, candidate + next, held);
     }
