@@ -120,7 +120,10 @@ void PhysicalMemory::ReadBlock(uint32_t address, uint8_t* out, size_t count) {
         run = std::min<uint64_t>(run, (uint64_t{1} << 32) - here);
         size_t n = static_cast<size_t>(std::min<uint64_t>(run, count - done));
         if (span.window != nullptr) {
-            for (size_t k = 0; k < n; ++k) out[done + k] = static_cast<uint8_t>(span.window->Read(at - span.windowBase + static_cast<uint32_t>(k), 1));
+            uint32_t offset = at - span.windowBase;
+            for (size_t k = 0; k < n; ++k) {
+                out[done + k] = static_cast<uint8_t>(span.window->Read(offset + static_cast<uint32_t>(k), 1));
+            }
         } else if (span.bytes != nullptr) {
             std::memcpy(out + done, span.bytes + (at - span.first), n);
         } else {

@@ -82,6 +82,7 @@ size_t File::Read(void* buffer, size_t count) {
         out[done++] = static_cast<uint8_t>(byte);
         size_t held = static_cast<size_t>(end_ - next_);
         size_t take = held < count - done ? held : count - done;
+        if (take == 0) continue;  // unbuffered: a byte at a time
         std::memcpy(out + done, next_, take);
         next_ += take;
         done += take;
