@@ -55,6 +55,7 @@ void File::UngetByte() {
 }
 
 size_t File::Read(void* buffer, size_t count) {
+    if (count == 0) return 0;
     auto* out = static_cast<uint8_t*>(buffer);
     size_t done = 0;
     if (end_ != nullptr) {
