@@ -47,7 +47,10 @@ int16_t CheckImageInBuffer(const uint8_t* bytes, uint32_t length, const String& 
         if (std::memcmp(bytes + i, signature, FirmwareInfoBlock::kSignatureLength) != 0) continue;
         FirmwareInfoBlock block = FirmwareInfoBlock::FromBytes(bytes + i);
         if (IsSameModelTrimmed(block, model)) {
-            return VersionRule(block.MajorVersion, block.MinorVersion, block.MinMajor, block.MinMinor);
+            // Each part against its own minimum: a block 3.00 whose minimum
+            // is 2.14 is below it in the minor part.
+            const bool belowMinimum = block.MajorVersion < block.MinMajor || block.MinorVersion < block.MinMinor;
+            return belowMinimum ? ImageTooOld : ImageAccepted;
         }
     }
     return ImageOtherModel;

@@ -24,5 +24,7 @@ int16_t CheckImage(platform::File& file, uint16_t minMajor, uint16_t minMinor, c
 int16_t CheckImageVerbose(platform::File& file, uint16_t minMajor, uint16_t minMinor, const String& model);
 
 // Judges the first block in memory that names the model (trimmed, ignoring
-// case) against the minimum recorded in that same block.
+// case) against the minimum recorded in that same block: 1 when its major
+// version is below its MinMajor or its minor version below its MinMinor,
+// each compared on its own.
 int16_t CheckImageInBuffer(const uint8_t* bytes, uint32_t length, const String& model);

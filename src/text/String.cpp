@@ -267,7 +267,15 @@ std::istream& String::GetLine(std::istream& stream) {
     std::memset(text_, 0, static_cast<size_t>(length_) + 1);
     // get stores at most length - 1 bytes and the terminator and leaves the
     // line feed in the stream.
-    return stream.get(text_, length_, '\n');
+    const bool wasGood = stream.good();
+    stream.get(text_, length_, '\n');
+    // An empty line is a line read, not a failed read: get marks the stream
+    // failed when a line feed comes first and nothing is stored, which would
+    // stop every later read of it. The end of the stream stays a failure.
+    if (wasGood && stream.gcount() == 0 && stream.fail() && !stream.bad() && !stream.eof()) {
+        stream.clear(stream.rdstate() & ~std::ios::failbit);
+    }
+    return stream;
 }
 
 void String::PutColored(uint8_t attribute) const {

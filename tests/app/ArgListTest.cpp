@@ -58,6 +58,7 @@ TEST(ArgList, LookupsIgnoreCaseAndMatchWholeArgumentsOrPrefixes) {
     EXPECT_EQ(args.FindSwitch("/NR"), -1);
     EXPECT_EQ(args.FindPrefix("/ROM:"), 4);
     EXPECT_EQ(args.FindPrefix("/ROMNEW.ROM.TOO.LONG"), -1);
+    EXPECT_EQ(CommandLine({"X/ROM:NEW.ROM", "a/rom:b"}).List().FindPrefix("/ROM:"), -1);
     EXPECT_STREQ(args.ArgWithPrefix("/rom:").Text(), "/rom:new.rom");
     EXPECT_EQ(args.FindContaining("new.ROM"), 3);
     EXPECT_EQ(args.FindNotContaining("/"), -1);
@@ -97,6 +98,7 @@ TEST(SwitchEvaluation, SetsRunOptionsAndFlashRequestBits) {
         {{"/SILENT", "/NRX", "/ROMNEW.ROM", "junk"}, 0x0000, false, false, true, false},
         {{"/rom:new.rom"}, 0x0000, false, true, true, false},
         {{"/ROM:"}, 0x0000, false, true, true, false},
+        {{"X/ROM:NEW.ROM"}, 0x0000, false, false, true, false},  // a prefix only at the start
         {{"/nr"}, 0x0000, false, false, false, false},
         {{"/NR", "/S", "/C"}, 0x0001, true, false, false, false},
         {{"/S", "/?", "/ALL"}, 0x000A, true, false, true, true},

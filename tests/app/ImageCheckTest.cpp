@@ -116,6 +116,8 @@ TEST_F(ImageCheckTest, VerboseJudgesTheFirstBlockAndPrints) {
     EXPECT_EQ(Check(Filler(300), 2, 0, "BOARD-X", true), 2);
 }
 
+// Unlike the file check, each part of the version is held against the
+// block's own minimum on its own: either part below its minimum gives 1.
 TEST(CheckImageInBuffer, JudgesAgainstTheBlocksOwnMinimum) {
     EXPECT_EQ(CheckImageInBuffer(nullptr, 100, "BOARD-X"), -1);
     struct Case {
@@ -125,9 +127,11 @@ TEST(CheckImageInBuffer, JudgesAgainstTheBlocksOwnMinimum) {
     };
     const Case cases[] = {
         {"at its minimum", InfoBlock("BOARD-X", 2, 14, 2, 14), 0},
+        {"above in both parts", InfoBlock("BOARD-X", 3, 20, 2, 14), 0},
         {"below the minor", InfoBlock("BOARD-X", 2, 13, 2, 14), 1},
         {"below the major", InfoBlock("BOARD-X", 1, 99, 2, 14), 1},
-        {"higher major, lower minor", InfoBlock("BOARD-X", 3, 0, 2, 14), 0},
+        {"higher major, lower minor", InfoBlock("BOARD-X", 3, 0, 2, 14), 1},
+        {"lower major, higher minor", InfoBlock("BOARD-X", 1, 20, 2, 14), 1},
         {"trimmed, any case", InfoBlock("  board-x ", 2, 14, 2, 14), 0},
         {"other model", InfoBlock("BOARD-Y", 2, 14, 2, 14), 2},
     };
@@ -136,7 +140,9 @@ TEST(CheckImageInBuffer, JudgesAgainstTheBlocksOwnMinimum) {
         std::vector<uint8_t> image = Filler(500);
         Place(image, 123, c.block);
         EXPECT_EQ(CheckImageInBuffer(image.data(), static_cast<uint32_t>(image.size()), "BOARD-X"), c.expected);
-        // The block must lie wholly inside the buffer.
+        // A block ending exactly at the buffer's end is judged; one byte
+        // short, it no longer lies wholly inside.
+        EXPECT_EQ(CheckImageInBuffer(image.data(), 123 + 64, "BOARD-X"), c.expected);
         EXPECT_EQ(CheckImageInBuffer(image.data(), 123 + 63, "BOARD-X"), 2);
     }
 }

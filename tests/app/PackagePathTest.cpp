@@ -20,6 +20,8 @@ TEST(PackagePath, PackageAndStagingPaths) {
         {"C:\\TOOLS\\TOLVEX.EXE", true, "sub\\new.rom", "C:\\TOOLS\\sub\\new.rom", "C:\\TOOLS\\sub\\DOSROM"},
         {"C:\\TOOLS\\TOLVEX.EXE", true, "D:\\IMG\\NEW.ROM", "D:\\IMG\\NEW.ROM", "D:\\IMG\\DOSROM"},
         {"C:\\TOOLS\\TOLVEX.EXE", true, "A:NEW.ROM", "A:NEW.ROM", "\\DOSROM"},
+        // Without a colon even a path from the root is taken in the program's folder.
+        {"C:\\TOOLS\\TOLVEX.EXE", true, "\\IMG\\NEW.ROM", "C:\\TOOLS\\\\IMG\\NEW.ROM", "C:\\TOOLS\\\\IMG\\DOSROM"},
         {"C:\\TOOLS\\TOLVEX.EXE", true, "", "C:\\TOOLS\\", "C:\\TOOLS\\DOSROM"},
         {"C:\\TOLVEX.EXE", true, "NEW.ROM", "C:\\NEW.ROM", "C:\\DOSROM"},
         {"TOLVEX.EXE", true, "NEW.ROM", "\\NEW.ROM", "\\DOSROM"},

@@ -8,6 +8,7 @@
 
 #include "DosFixture.h"
 #include "ImageBytes.h"
+#include "PcFixture.h"
 #include "app/CopyFile.h"
 #include "app/CopyLoop.h"
 #include "app/PackageTrailer.h"
@@ -15,6 +16,16 @@
 #include "app/StagingCopy.h"
 
 namespace {
+
+void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream file(path, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<uint8_t> ReadBytes(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
 
 uint32_t le32(const std::vector<uint8_t>& b, size_t at) {
     return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
@@ -247,6 +258,92 @@ TEST_F(StagingCopyTest, FullDiskLeavesAnEmptyStagingFile) {
         EXPECT_EQ(full.writeOpens, 2);
         EXPECT_TRUE(std::filesystem::exists(Host("TOOLS/DOSROM")));
         EXPECT_EQ(std::filesystem::file_size(Host("TOOLS/DOSROM")), 0u);
+    }
+}
+
+// The DOS layer installed as the platform is the full disk while this lives.
+class OnFullDisk {
+public:
+    OnFullDisk(platform::Dos& inner, size_t room) : full(inner, room), previous_(platform::Current()) {
+        platform::Services services = previous_;
+        services.dos = &full;
+        platform::Install(services);
+    }
+    ~OnFullDisk() { platform::Install(previous_); }
+    OnFullDisk(const OnFullDisk&) = delete;
+    OnFullDisk& operator=(const OnFullDisk&) = delete;
+
+    FullDiskDos full;
+
+private:
+    platform::Services previous_;
+};
+
+// What a failed copy may leave under the destination's name: an empty file,
+// or the file that was there before, untouched; never part of the copy.
+void ExpectNoPartialCopy(const std::vector<uint8_t>& left, const std::vector<uint8_t>& before) {
+    EXPECT_TRUE(left.empty() || left == before) << left.size() << " bytes left";
+}
+
+// Without the trailer write of a named image behind it, only the copy
+// loop's own check can see that the disk took less than it was given.
+TEST_F(StagingCopyTest, FullDiskInOwnPackageModeLeavesNoPartialImage) {
+    const std::vector<uint8_t> tool = PackagedTool(5000, 100, 0x10000);
+    const std::vector<uint8_t> previous(3, 0xAA);
+    for (size_t room : {size_t{10}, size_t{0x8000 + 100}, tool.size() - 1}) {
+        SCOPED_TRACE(room);
+        out.str("");
+        WriteHostFile("TOOLS/TOLVEX.EXE", tool);
+        WriteHostFile("TOOLS/DOSROM", previous);
+        PlaceOffsetRecord record;
+        String staging;
+        {
+            OnFullDisk disk(*dos, room);
+            EXPECT_FALSE(Stage("TOLVEX.EXE", false, record, staging));
+        }
+        EXPECT_EQ(out.str(), "Cannot write the staging file C:\\TOOLS\\DOSROM!\n");
+        ExpectNoPartialCopy(ReadHostFile("TOOLS/DOSROM"), previous);
+        EXPECT_EQ(ReadHostFile("TOOLS/TOLVEX.EXE"), tool);
+    }
+}
+
+// The whole run on the demo board: the failed staging copy ends it with
+// status 1 before any flash request is written.
+TEST_F(PcFixture, FullDiskEndsTheRunWithoutAFlashRequest) {
+    Start(sim::DemoBoard());
+    const std::vector<uint8_t> tool = PackagedTool(5000, 100, 0x10000);
+    const std::vector<uint8_t> previous(3, 0xAA);
+    WriteBytes(folder->Host("TOOLS/TOLVEX.EXE"), tool);
+    WriteBytes(folder->Host("TOOLS/DOSROM"), previous);
+    std::string program = "C:\\TOOLS\\TOLVEX.EXE", skipCheck = "/X", noReboot = "/NR";
+    std::vector<char*> argv = {program.data(), skipCheck.data(), noReboot.data(), nullptr};
+    int status = 0;
+    {
+        OnFullDisk disk(rig->pc->Dos(), 0x8000 + 100);
+        status = ToolMain(3, argv.data());
+    }
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(rig->out.str(), "Tolvex v1.0.24\n\rPackFilePath=C:\\TOOLS\\TOLVEX.EXE\nCopying file... please wait.\n"
+                              "Cannot write the staging file C:\\TOOLS\\DOSROM!\n");
+    ExpectNoPartialCopy(ReadBytes(folder->Host("TOOLS/DOSROM")), previous);
+    const sim::Guid requestGuid = {0x96, 0xFC, 0xD1, 0xBB, 0x5D, 0x03, 0xE6, 0x41,
+                                   0xA7, 0x9C, 0x7C, 0x5F, 0x9D, 0xAC, 0x51, 0x08};
+    EXPECT_EQ(Variable(u"NoxELUtility", requestGuid), nullptr);
+}
+
+TEST_F(StagingCopyTest, CopyFileOntoAFullDiskFails) {
+    const std::vector<uint8_t> bytes = Filler(0x8000 + 10);
+    const std::vector<uint8_t> previous(3, 0xAA);
+    for (size_t room : {size_t{0}, size_t{0x8000}, bytes.size() - 1}) {
+        SCOPED_TRACE(room);
+        WriteHostFile("TOOLS/SRC.BIN", bytes);
+        WriteHostFile("COPY.BIN", previous);
+        {
+            OnFullDisk disk(*dos, room);
+            EXPECT_FALSE(CopyFile("C:\\TOOLS\\SRC.BIN", "C:\\COPY.BIN"));
+        }
+        ExpectNoPartialCopy(ReadHostFile("COPY.BIN"), previous);
+        EXPECT_EQ(ReadHostFile("TOOLS/SRC.BIN"), bytes);
     }
 }
 

@@ -44,11 +44,17 @@ TEST_F(ToolRunTest, UsageWinsOverEveryOtherSwitchAndTouchesNoHardware) {
 TEST_F(ToolRunTest, NoValidInformationBlock) {
     ws.WriteText("bad-sum.toml", "[firmware]\nmodel = \"DEMO-B450M\"\nbad_checksum = true\n"
                                  "[acpi]\nsmi_command_port = 0xB2\n");
+    struct Case {
+        std::vector<std::string> switches;
+        bool silent;
+    };
+    // Neither skipping the image check nor not restarting skips this check.
+    const Case cases[] = {{{}, false}, {{"/S"}, true}, {{"/X", "/NR"}, false}, {{"/ALL", "/NR", "/S"}, true}};
     for (std::string board : {std::string(TOLVEX_SOURCE_DIR) + "/boards/no-firmware.toml", std::string("bad-sum.toml")}) {
-        for (bool silent : {false, true}) {
-            ProcessResult run = Run(RunOptions{silent ? std::vector<std::string>{"/S"} : std::vector<std::string>{}, board});
+        for (const Case& c : cases) {
+            ProcessResult run = Run(RunOptions{c.switches, board});
             EXPECT_EQ(run.status, 1) << board;
-            EXPECT_EQ(run.out, (silent ? "" : Banner) + std::string("This utility is not for this platform!\n\r")) << board;
+            EXPECT_EQ(run.out, (c.silent ? "" : Banner) + std::string("This utility is not for this platform!\n\r")) << board;
             EXPECT_FALSE(ws.Exists("c/TOOLS/DOSROM"));
             EXPECT_FALSE(HasFlashRequest());
         }
@@ -108,6 +114,18 @@ TEST_F(ToolRunTest, ImageCheckDecides) {
     }
 }
 
+// The running model is compared without its trailing dots; the image's
+// name is taken as stored.
+TEST_F(ToolRunTest, RunningModelWithTrailingDotsAcceptsTheImage) {
+    ws.WriteText("dots.toml", "[firmware]\nmodel = \"DEMO-B450M..\"\nmajor = 1\nminor = 5\nmin_major = 1\nmin_minor = 0\n"
+                              "[acpi]\nsmi_command_port = 0xB2\n");
+    ProcessResult run = Run(RunOptions{{"/NR"}, "dots.toml"});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(run.out, Banner + PackagePathLine + Finding + Copying + Success);
+    EXPECT_EQ(ws.Read("c/TOOLS/DOSROM"), package);
+    EXPECT_TRUE(HasFlashRequest());
+}
+
 TEST_F(ToolRunTest, PackageWithoutPlaceOffsetRecord) {
     ws.Write("c/TOOLS/PLAIN.EXE", TextBytes("a program without the record, $ and $OFF only"));
     RunOptions options{{"/X", "/NR"}};
@@ -129,6 +147,7 @@ TEST_F(ToolRunTest, FlashRequestNotWritten) {
         {"[smi]\nhandler = false\n", 1},
         {"[smi]\nset_status = [0x87, 0x87]\n", 2},
         {"[smi]\nset_status = [0x09]\n", 1},
+        {"[smi]\nset_status = [0x80]\n", 1},   // any code in bits 8-15 is a failure
     };
     for (const Case& c : cases) {
         ws.WriteText("board.toml", BoardWith(c.smi));

@@ -119,10 +119,13 @@ TEST_F(ToolRunTest, StagingFileThatCannotBeWrittenEndsTheRun) {
 
 TEST_F(ToolRunTest, NamedImageThatIsTheStagingFileIsNotDestroyed) {
     ws.Write("c/TOOLS/DOSROM", package);
-    ProcessResult run = Run({"/ROM:DOSROM", "/NR"});
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(ws.Read("c/TOOLS/DOSROM"), package);
-    EXPECT_FALSE(HasFlashRequest());
+    // DOS names ignore case: each of these names the staging file itself.
+    for (const char* rom : {"/ROM:DOSROM", "/rom:dosrom", "/ROM:DosRom"}) {
+        ProcessResult run = Run({rom, "/NR"});
+        EXPECT_EQ(run.status, 1) << rom;
+        EXPECT_EQ(ws.Read("c/TOOLS/DOSROM"), package) << rom;
+        EXPECT_FALSE(HasFlashRequest()) << rom;
+    }
 }
 
 } // namespace

@@ -134,6 +134,7 @@ TEST(AcpiTables, FindSsdtsAppendsTheSsdtsOfTheDsdtsCreator) {
 
 constexpr uint32_t kRsdtAt = 0x200000, kFacpAt = 0x201000, kFacsAt = 0x202000, kDsdtAt = 0x203000;
 constexpr uint32_t kOtherFacpAt = 0x204000, kOtherDsdtAt = 0x205000;
+constexpr uint32_t kFarRsdtAt = 0x300000;  // 64 KiB of zeros follow it
 
 struct Placed {
     uint32_t address;
@@ -214,6 +215,15 @@ INSTANTIATE_TEST_SUITE_P(
                      Listed({{kRsdtAt, 20}})},
         HandMadeCase{"RsdtOf64KiB", With({{kRsdtAt, Rsdt({kFacpAt}, 0x10000)}}), 1,
                      Listed({{kRsdtAt, 0x10000}})},
+        // The longest table taken: its pointers behind the first are zero.
+        HandMadeCase{"RsdtOfFFFFh",
+                     {{0xF0000, Rsdp(0, kFarRsdtAt)},
+                      {kFacpAt, Facp(kFacsAt, kDsdtAt)},
+                      {kFacsAt, Facs()},
+                      {kDsdtAt, Dsdt()},
+                      {kFarRsdtAt, Rsdt({kFacpAt}, 0xFFFF)}},
+                     1,
+                     {{0xF0000, 20}, {kFarRsdtAt, 0xFFFF}, {kFacpAt, 116}, {kFacsAt, 64}, {kDsdtAt, 44}}},
         HandMadeCase{"RsdtLengthPast4GiB", With({{kRsdtAt, Rsdt({kFacpAt}, 0xFFFFFFF0)}}), 1,
                      Listed({{kRsdtAt, 0xFFFFFFF0}})},
         HandMadeCase{"RsdtHeaderAcross4GiB", {{0xF0000, Rsdp(0, 0xFFFFFFF0)}}, 1, Listed({{0xFFFFFFF0, 0}})},
@@ -273,6 +283,32 @@ INSTANTIATE_TEST_SUITE_P(Cases, SleepPackageSearch,
                                          SleepCase{"PatternPastTheEnd", 400, 400, false},
                                          SleepCase{"DsdtOf64KiB", 100, 0x10000, false}),
                          [](const testing::TestParamInfo<SleepCase>& param) { return param.param.name; });
+
+// An SSDT counts as the DSDT's when both its creator ID and its creator
+// revision equal the reference header's.
+TEST(AcpiTables, FindSsdtsComparesCreatorIdAndRevision) {
+    FirmwareRig rig;
+    rig.Write(0xF0000, Rsdp(0, kRsdtAt));
+    rig.Write(kRsdtAt, Rsdt({kFacpAt}));
+    rig.Write(kFacpAt, Facp(kFacsAt, kDsdtAt));
+    rig.Write(kFacsAt, Facs());
+    const Bytes dsdt = Dsdt();  // creator "TEST", revision 1
+    rig.Write(kDsdtAt, dsdt);
+    Bytes otherRevision = Table("SSDT", Bytes(4, 0));
+    Put32(otherRevision, 32, 2);
+    Bytes otherCreator = Table("SSDT", Bytes(4, 0));
+    std::memcpy(otherCreator.data() + 28, "TSET", 4);
+    const Bytes same = Table("SSDT", Bytes(8, 0));
+    rig.Write(kDsdtAt + 0x100, otherRevision);
+    rig.Write(kDsdtAt + 0x200, otherCreator);
+    rig.Write(kDsdtAt + 0x300, same);
+    AcpiTables* tables = Create<AcpiTables>();
+    std::vector<Entry> expected = Entries(*tables);
+    expected.push_back({kDsdtAt + 0x300, 44});
+    tables->FindSsdts(dsdt.data());
+    EXPECT_EQ(Entries(*tables), expected);
+    Destroy(tables);
+}
 
 TEST(AcpiTables, FindSsdtsStopsAt4GiB) {
     FirmwareRig rig;

@@ -84,6 +84,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         LineCase{"VersionWithoutBlanks", 1, "0x02, // layout", [](auto& b) { return b.Version == 2; }},
         LineCase{"VersionLowByte", 1, "0x1FF,", [](auto& b) { return b.Version == 0xFF; }},
+        // Version and Size are plain numbers: no operator is applied.
+        LineCase{"VersionIsAPlainNumber", 1, "2+1,", [](auto& b) { return b.Version == 2; }},
+        LineCase{"SizeIsAPlainNumber", 2, "60+4,", [](auto& b) { return b.Size == 60; }},
         LineCase{"ModelNameLongerThanItsField", 3, "\"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789\",",
                  [](auto& b) { return Field(b.ModelName, 32) == "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345"; }},
         LineCase{"ModelNameUnquoted", 3, "B450,", [](auto& b) { return Field(b.ModelName, 32).empty(); }},
@@ -130,7 +133,8 @@ TEST(EvaluateField, AppliesTheFirstOperatorFound) {
         uint16_t value;
     } cases[] = {{"12", 12},         {" 0x10 ", 16},     {"1+2+3", 3},   {"7/2", 3},    {"2019-1980", 39},
                  {"0x10*4", 64},     {"-5", 0},          {"3-5", 0xFFFE}, {"5/0", 0},    {"0/0", 0},
-                 {"70000", 4464},    {"2*3+4", 6},       {"abc", 0},     {"", 0},       {"8 / 2 apples", 4}};
+                 {"70000", 4464},    {"2*3+4", 6},       {"abc", 0},     {"", 0},       {"8 / 2 apples", 4},
+                 {"5+3-1", 4},       {"9-2+1", 7}};
     for (const auto& c : cases) EXPECT_EQ(FirmwareInfo::EvaluateField(String(c.text)), c.value) << c.text;
 }
 

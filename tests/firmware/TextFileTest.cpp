@@ -111,6 +111,13 @@ TEST(TextFile, WritesAndAppendsLines) {
     EXPECT_EQ(Text(old.LineAt(2)), "b");
     old.AppendLine(String("c"));
     EXPECT_EQ(ReadHost(rig, "OLD.TXT"), "a\nbc\r\n");
+
+    // Appending goes to the end wherever the last read stopped.
+    WriteHost(rig, "MID.TXT", "a\nb\n");
+    TextFile middle("C:\\MID.TXT");
+    EXPECT_EQ(Text(middle.LineAt(1)), "a");
+    middle.AppendLine(String("c"));
+    EXPECT_EQ(ReadHost(rig, "MID.TXT"), "a\nb\nc\r\n");
 }
 
 TEST(TextFile, FindBytesAcrossWindows) {
@@ -165,6 +172,14 @@ TEST(TextFile, FindTextListsPrintableRuns) {
     EXPECT_FALSE(file.FindText(out, &position));
     EXPECT_EQ(position, 5);
 
+    // A run that begins near the end of a window is read again from its
+    // first byte, so the part in the next window is delivered too.
+    WriteHost(rig, "X.BIN", std::string(498, '\x01') + "ABCDEF" + std::string("\x00", 1));
+    position = 0;
+    ASSERT_TRUE(TextFile("C:\\X.BIN", "b").FindText(out, &position));
+    EXPECT_STREQ(out, "ABCDEF");
+    EXPECT_EQ(position, 504);
+
     // A run that fills a whole window is not delivered; the search goes on
     // 501 bytes after its start.
     WriteHost(rig, "R.BIN", std::string(600, 'r') + std::string("\x00", 1));
@@ -190,8 +205,12 @@ TEST(TextFile, UnopenedFileAnswersNotFoundAtOnce) {
     EXPECT_FALSE(file.FindHexWord(value, &position));
     EXPECT_FALSE(file.FindText(out, &position));
     EXPECT_EQ(position, 3);
+    // Writing to no file writes nothing and opens nothing.
     file.WriteLine(String("x"));
     file.AppendLine(String("x"));
+    EXPECT_EQ(file.IsOpen, 0);
+    EXPECT_EQ(Text(file.LineAt(1)), "");
+    EXPECT_EQ(Text(file.LastLine()), "");
 }
 
 } // namespace

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include "FirmwareRig.h"
 #include "firmware/VariableServices.h"
 #include "sim/firmware/VariableStatus.h"
+#include "text/WideString.h"
 
 namespace {
 
@@ -125,7 +129,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, SetAnswers,
                                          AnswerCase{"Ignored", false, {}, false, 1},
                                          AnswerCase{"RetryThenSuccess", true, {0x87, 0x00}, true, 2},
                                          AnswerCase{"RetryTwice", true, {0x87, 0x87}, false, 2},
-                                         AnswerCase{"OtherError", true, {0x09}, false, 1}),
+                                         AnswerCase{"OtherError", true, {0x09}, false, 1},
+                                         AnswerCase{"HighBitOnly", true, {0x80}, false, 1}),
                          [](const testing::TestParamInfo<AnswerCase>& param) { return param.param.name; });
 
 TEST(VariableServices, GetReturnsDataSizeAndAttributes) {
@@ -169,6 +174,54 @@ TEST(VariableServices, SetWideTakesTheNameAsItIs) {
     const sim::NvramVariable* stored = rig.store.Find(u"A\u0142", kGuid);
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(stored->data, (Bytes{9, 8}));
+    Destroy(variables);
+}
+
+// Bytes that end right where an unreadable page begins: a read past them
+// ends the test at once instead of going unnoticed.
+class GuardedBytes {
+public:
+    explicit GuardedBytes(size_t count) {
+        const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+        const size_t pages = (count + page - 1) / page;
+        size_ = (pages + 1) * page;
+        void* base = ::mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (base == MAP_FAILED) return;
+        base_ = static_cast<uint8_t*>(base);
+        if (::mprotect(base_ + pages * page, page, PROT_NONE) != 0) return;
+        data = base_ + pages * page - count;
+    }
+    ~GuardedBytes() {
+        if (base_ != nullptr) ::munmap(base_, size_);
+    }
+    GuardedBytes(const GuardedBytes&) = delete;
+    GuardedBytes& operator=(const GuardedBytes&) = delete;
+
+    uint8_t* data = nullptr;
+
+private:
+    uint8_t* base_ = nullptr;
+    size_t size_ = 0;
+};
+
+// A name of the most units a name may have, with no room left for its
+// terminator: refused before anything is copied or written.
+TEST(VariableServices, SetWideRefusesANameWithoutTerminator) {
+    FirmwareRig rig(VariableBoard());
+    rig.LoadFirmware();
+    VariableServices* variables = Create<VariableServices>();
+    const size_t units = static_cast<size_t>(WideString::kMaxUnits);
+    GuardedBytes name(units * 2);
+    ASSERT_NE(name.data, nullptr);
+    for (size_t i = 0; i < units; ++i) {
+        name.data[2 * i] = 'A';
+        name.data[2 * i + 1] = 0;
+    }
+    const uint8_t value[1] = {1};
+    bool ok = true;
+    auto writes = rig.Traced([&] { ok = variables->SetVariableWide(name.data, kGuid.data(), 7, 1, value); });
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(writes.empty());
     Destroy(variables);
 }
 

@@ -50,6 +50,7 @@ TEST(FindInPhysTest, CasesOfTheFullForm) {
         {"step 16, between candidates", {33}, 0x1000, 16, 0, kNotFound},
         {"last position wholly inside", {0x2F8}, 0x300, 1, 0, 0x2F8},
         {"one byte past the end", {0x2F9}, 0x300, 1, 0, kNotFound},
+        {"last position of a range one byte over a window", {249}, 257, 1, 0, 249},
         {"large step past the window", {0x1000}, 0x2000, 0x800, 0, 0x1000},
     };
     for (const Case& c : cases) {

@@ -2,7 +2,11 @@
 // by byte in ascending order.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
+
 #include "HwRig.h"
+#include "platform/Platform.h"
 
 namespace {
 
@@ -71,6 +75,25 @@ TEST(PhysicalMemoryTest, BlocksGoByteByByteAscending) {
     uint8_t pageBack[256] = {};
     EXPECT_TRUE(rig.hw->ReadPhysPage(0x500000, pageBack));
     EXPECT_EQ(std::vector<uint8_t>(pageBack, pageBack + 256), std::vector<uint8_t>(page, page + 256));
+}
+
+// Each access loads FS with 0 for itself and gives the caller's FS back.
+TEST(PhysicalMemoryTest, AccessesLeaveFsAsTheyFoundIt) {
+    HwRig rig;
+    platform::Machine& machine = *platform::Current().machine;
+    machine.LoadFs(0x1234);
+    uint8_t block[4] = {1, 2, 3, 4};
+    const std::function<void()> actions[] = {
+        [&] { rig.hw->ReadPhys8(0x200000); },          [&] { rig.hw->ReadPhys16(0x200000); },
+        [&] { rig.hw->ReadPhys32(0x200000); },         [&] { rig.hw->WritePhys8(0x200000, 1); },
+        [&] { rig.hw->WritePhys16(0x200000, 1); },     [&] { rig.hw->WritePhys32(0x200000, 1); },
+        [&] { rig.hw->ReadPhysBlock(0x200000, block, 4); },
+        [&] { rig.hw->WritePhysBlock(0x200000, block, 4); },
+    };
+    for (size_t i = 0; i < std::size(actions); ++i) {
+        actions[i]();
+        EXPECT_EQ(machine.Fs(), 0x1234) << "action " << i;
+    }
 }
 
 } // namespace

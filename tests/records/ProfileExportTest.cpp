@@ -64,6 +64,18 @@ TEST(ProfileExport, FieldsAreCutToTheirRoomWithoutTerminator) {
     Destroy(record);
 }
 
+// The model field holds the model text as the firmware stores it, dots
+// included, not the name the image check compares.
+TEST(ProfileExport, ModelFieldKeepsTheTrailingDots) {
+    ProfileTestPc pc(OneProfile({1}), "DEMO-B450M..");
+    SetupSyncRecord* record = Create<SetupSyncRecord>();
+    std::vector<uint8_t> block(2128);
+    uint32_t size = 0;
+    ASSERT_TRUE(record->Export(String("Fast"), 0, block.data(), size));
+    EXPECT_EQ(Bytes(block.begin(), block.begin() + 32), Text("DEMO-B450M..", 32));
+    Destroy(record);
+}
+
 TEST(ProfileExport, RefusedExportLeavesAZeroBlock) {
     struct Case {
         const char* what;

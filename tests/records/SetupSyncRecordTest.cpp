@@ -171,9 +171,27 @@ TEST(SetupSyncRecord, WriteStopsAtTheFirstFailedVariable) {
     }
 }
 
+// A shorter name in place of a longer one: the written index ends in zero
+// bytes, not in what is left of the old name.
+TEST(SetupSyncRecord, RebuiltIndexCarriesNoStaleNameBytes) {
+    ProfileTestPc pc({Variable("EzUserSetupNVSync", kSetupGuid, Index(3, Names({"LONGNAME", "B", "C"}), 50)),
+                      Variable("LONGNAME", kSetupGuid, {1})});
+    Record r;
+    Bytes block = WriteBlock("D", {0xD0});
+    EXPECT_EQ(r->WriteProfile(0, block.data(), 1), 10);
+    EXPECT_EQ(pc.Data("EzUserSetupNVSync", kSetupGuid), Joined({Index(3, Names({"D", "B", "C"}), 36), Bytes(8, 0)}));
+}
+
 TEST(SetupSyncRecord, RebuildOfAShortListKeepsItsNamesAndPadsWithEmptyNames) {
     ProfileTestPc pc({Variable("EzUserSetupNVSync", kSetupGuid, Index(1, Names({"AB"}), 30))});
     Record r;
+    // Slots beyond the loaded list hold no profile; the listed one keeps its flag.
+    EXPECT_EQ(Narrowed(r->ProfileName(1)), "Empty");
+    EXPECT_EQ(Narrowed(r->ProfileName(2)), "Empty");
+    EXPECT_EQ(Narrowed(r->ProfileName(0)), "AB");
+    EXPECT_TRUE(r->IsSlotEmpty(1));
+    EXPECT_TRUE(r->IsSlotEmpty(2));
+    EXPECT_FALSE(r->IsSlotEmpty(0));
     uint32_t listSize = 0;
     EXPECT_TRUE(r->SetProfileName(2, WideString("X"), listSize));
     EXPECT_EQ(listSize, 24u + 6u);

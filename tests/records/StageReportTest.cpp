@@ -93,6 +93,24 @@ TEST_F(StageTest, StageStateWithoutAResultWord) {
     EXPECT_NE(report.find(kDashes + "\r\n" + line), std::string::npos) << report;
 }
 
+// A passing whose stage Cursor is 0 lists no stage, even when its stage
+// record holds a number and a state.
+TEST_F(StageTest, PassingWithoutCurrentStageListsNoStages) {
+    ASSERT_TRUE(log.Initialize());
+    ASSERT_EQ(log.EnterPassing(1, 0), 0);
+    Bytes bytes = Held();
+    ASSERT_EQ(bytes[2] & 0x0F, 0) << "a new passing has no current stage";
+    bytes[4] = 0x21;  // the blank stage: State 2, Number 1
+    HandOver(bytes);
+    ASSERT_TRUE(log.Report("C:\\PELLAM.LOG"));
+    const std::string report = ReadHost("PELLAM.LOG");
+    const std::string header = "Stage#  Patch#  EnterTime/*EventTime       ExitTime              Result/Event#   \r\n";
+    EXPECT_NE(report.find(header + kDashes + "\r\n\r\n\r\n                                  Memory Dump\r\n"),
+              std::string::npos)
+        << report;
+    EXPECT_EQ(report.find("Pass\r\n"), std::string::npos) << report;
+}
+
 TEST_F(StageTest, MemoryDumpNeedsAFileAndALog) {
     EXPECT_FALSE(log.MemoryDump(nullptr));
     std::unique_ptr<platform::File> file(dos->Open("C:\\DUMP.TXT", "w"));

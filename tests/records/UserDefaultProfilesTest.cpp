@@ -64,10 +64,18 @@ TEST(UserDefaultProfiles, NamesAndFlagsOfTheSlots) {
 
 TEST(UserDefaultProfiles, ReadsTheSlotsDataVariable) {
     ProfileTestPc pc({Variable("NOX_USER_DEF_NAME01", kUserDefaultGuid, NameVariable("Quiet")),
-                      Variable("NOX_USER_DEF01", kUserDefaultGuid, {9, 8, 7, 6})});
+                      Variable("NOX_USER_DEF01", kUserDefaultGuid, {9, 8, 7, 6}),
+                      Variable("NOX_USER_DEF_NAME02", kUserDefaultGuid, Bytes(40, 0))});
     Record r;
     std::vector<uint8_t> buffer(2128);
     uint16_t size = 0;
+    // A read asks the slot's name first, which sets the slot's flag either way.
+    r->Present[1] = 0;
+    EXPECT_EQ(r->Present[2], 1);
+    ASSERT_TRUE(r->ReadProfile(1, buffer.data(), size));
+    EXPECT_EQ(r->Present[1], 1);
+    EXPECT_FALSE(r->ReadProfile(2, buffer.data(), size));
+    EXPECT_EQ(r->Present[2], 0);
     ASSERT_TRUE(r->ReadProfile(1, buffer.data(), size));
     EXPECT_EQ(size, 4);
     EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + 4), (Bytes{9, 8, 7, 6}));

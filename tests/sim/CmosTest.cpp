@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "SimPc.h"
+#include "sim/Timebase.h"
+#include "sim/devices/Cmos.h"
 
 namespace {
 
@@ -31,6 +33,30 @@ TEST(CmosTest, UpdateInProgressOnlyInTheWindowBeforeEachSecond) {
     EXPECT_EQ(ReadCmos(m, 0x70, 0x00), 0x00) << "the update advanced the seconds";
     EXPECT_EQ(ReadCmos(m, 0x70, 0x02), 0x00);
     EXPECT_EQ(ReadCmos(m, 0x70, 0x04), 0x00);
+}
+
+// The chip alone on a clock that stands still while it is accessed: the
+// flag is set from exactly kUpdateWindow before each second's end.
+TEST(CmosTest, UpdateInProgressFromTheWindowsFirstMicrosecond) {
+    sim::Timebase time;
+    sim::Cmos cmos(sim::CmosConfig{}, time);
+    struct Case {
+        uint64_t at;
+        bool busy;
+    } cases[] = {{sim::Cmos::kSecond - sim::Cmos::kUpdateWindow - 1, false},
+                 {sim::Cmos::kSecond - sim::Cmos::kUpdateWindow, true},
+                 {sim::Cmos::kSecond - 1, true},
+                 {sim::Cmos::kSecond, false},
+                 {2 * sim::Cmos::kSecond - sim::Cmos::kUpdateWindow - 1, false},
+                 {2 * sim::Cmos::kSecond - sim::Cmos::kUpdateWindow, true}};
+    for (const Case& c : cases) {
+        time.Set(c.at);
+        uint32_t value = 0;
+        ASSERT_TRUE(cmos.Out(0x70, 1, sim::Cmos::kStatusA));
+        ASSERT_TRUE(cmos.In(0x71, 1, value));
+        EXPECT_EQ((value & sim::Cmos::kUpdateInProgress) != 0, c.busy) << c.at;
+        EXPECT_EQ(cmos.UpdateInProgress(), c.busy) << c.at;
+    }
 }
 
 TEST(CmosTest, PollingForTheEndOfAnUpdateTerminates) {

@@ -110,6 +110,14 @@ struct FindCase {
     int16_t findLast;
 };
 
+// A pattern whose declared length exceeds its text: "bc", then a terminator
+// written through CharAt, then a stale 'y' that is not part of its text.
+String PatternWithStaleTail() {
+    String pattern("bcxy");
+    pattern.CharAt(3) = '\0';
+    return pattern;
+}
+
 TEST(StringSearch, FindAndFindLast) {
     const FindCase cases[] = {
         {"abc", "", 1, 3},
@@ -123,6 +131,11 @@ TEST(StringSearch, FindAndFindLast) {
         {"abcabc", "bc", 2, 5},
         {"abc", "B", 0, 0},
         {String("abc", 6), "c", 3, 3},
+        // The comparison ends at the pattern's terminator, which must meet
+        // the end of the text; the bytes behind it take no part.
+        {String("abc", 8), PatternWithStaleTail(), 2, 2},
+        {"abcd", PatternWithStaleTail(), 0, 0},
+        {"abcd", String("bc", 5), 0, 0},
     };
     for (const FindCase& c : cases) {
         SCOPED_TRACE(std::string(c.text.Text()) + " / " + c.pattern.Text());
@@ -453,6 +466,25 @@ TEST(StringStreams, GetLineStopsBeforeTheLineFeed) {
     none.GetLine(untouched);
     ExpectString(none, "", 0);
     EXPECT_EQ(untouched.peek(), 'x');
+}
+
+// An empty line is read as the empty text and leaves the stream usable: the
+// caller takes the line feed and reads the next line.
+TEST(StringStreams, GetLineAfterAnEmptyLine) {
+    std::istringstream in("\nsecond\n");
+    String line(20);
+    line.GetLine(in);
+    ExpectString(line, "", 20);
+    EXPECT_TRUE(in.good());
+    EXPECT_EQ(in.get(), '\n');
+    line.GetLine(in);
+    ExpectString(line, "second", 20);
+    EXPECT_EQ(in.get(), '\n');
+    // At the end of the stream nothing is read and the stream says so.
+    line.GetLine(in);
+    ExpectString(line, "", 20);
+    EXPECT_TRUE(in.eof());
+    EXPECT_TRUE(in.fail());
 }
 
 class RecordingScreen : public platform::Screen {
