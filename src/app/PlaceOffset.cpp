@@ -34,9 +34,10 @@ bool IsPlaceOffsetMagic(const uint8_t* bytes) {
 
 bool FindPlaceOffset(platform::File& file, PlaceOffsetRecord& out) {
     if (!file.Seek(0, platform::SeekFrom::Start)) return false;
-    // The bytes from the '$' under test on, read once each: the candidate
-    // is completed from the file, and after a miss the next '$' already in
-    // it moves to the front.
+    // The bytes from the '$' under test on, read once each: a candidate
+    // grows while it agrees with the magic, and after a miss the next '$'
+    // already in it moves to the front. A file that ends before a record
+    // is complete holds no later record either.
     const int first = OwnPlaceOffset[0];
     uint8_t candidate[PlaceOffsetRecord::Size];
     uint32_t held = 0;
@@ -47,13 +48,17 @@ bool FindPlaceOffset(platform::File& file, PlaceOffsetRecord& out) {
             if (byte != first) continue;
             candidate[held++] = static_cast<uint8_t>(byte);
         }
-        while (held < PlaceOffsetRecord::Size) {
+        while (held < PlaceOffsetRecord::MagicSize && candidate[held - 1] == OwnPlaceOffset[held - 1]) {
             int byte = file.GetByte();
-            // Too few bytes left for this record or any later one.
             if (byte < 0) return false;
             candidate[held++] = static_cast<uint8_t>(byte);
         }
-        if (IsPlaceOffsetMagic(candidate)) {
+        if (held == PlaceOffsetRecord::MagicSize && IsPlaceOffsetMagic(candidate)) {
+            while (held < PlaceOffsetRecord::Size) {
+                int byte = file.GetByte();
+                if (byte < 0) return false;
+                candidate[held++] = static_cast<uint8_t>(byte);
+            }
             std::memcpy(out.Bytes, candidate, sizeof candidate);
             return true;
         }

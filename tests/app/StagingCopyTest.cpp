@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,35 @@ TEST_F(StagingCopyTest, FileSearchAfterAnotherDollarAndAtTheEnd) {
     Place(tail, 80, "$OFFSET$");
     WriteHostFile("B.BIN", tail);
     EXPECT_FALSE(FindPlaceOffset(*Open("C:\\B.BIN", "rb"), record));
+}
+
+// The file search reads each byte once and keeps what follows a '$'; it
+// finds what the search over memory finds in files thick with '$' and
+// pieces of the magic, a record or none, across the file's read buffer.
+TEST_F(StagingCopyTest, FileSearchAgreesWithTheBufferSearch) {
+    const char pieces[][9] = {"$", "$O", "$OFF", "$OFFSET", "$OFFSET$", "$$OFFSET", "S$OFF$"};
+    const size_t sizes[] = {30, 500, platform::File::kReadBuffer + 40};
+    std::mt19937 random(5);
+    for (size_t size : sizes) {
+        for (int round = 0; round < 12; ++round) {
+            std::vector<uint8_t> bytes = Filler(size, static_cast<uint32_t>(round + 1));
+            for (size_t n = 0; n < size / 6; ++n) {
+                const char* piece = pieces[random() % (sizeof pieces / sizeof pieces[0])];
+                size_t at = random() % size;
+                for (size_t k = 0; piece[k] != '\0' && at + k < size; ++k) {
+                    bytes[at + k] = static_cast<uint8_t>(piece[k]);
+                }
+            }
+            SCOPED_TRACE(testing::Message() << size << " bytes, round " << round);
+            PlaceOffsetRecord expected, found;
+            bool inBuffer = FindPlaceOffsetInBuffer(bytes.data(), static_cast<uint32_t>(bytes.size()), expected);
+            WriteHostFile("R.BIN", bytes);
+            ASSERT_EQ(FindPlaceOffset(*Open("C:\\R.BIN", "rb"), found), inBuffer);
+            if (inBuffer) {
+                EXPECT_EQ(std::memcmp(found.Bytes, expected.Bytes, PlaceOffsetRecord::Size), 0);
+            }
+        }
+    }
 }
 
 TEST_F(StagingCopyTest, OwnPackageIsCopiedByteForByte) {
