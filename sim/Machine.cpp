@@ -1,5 +1,7 @@
 #include "sim/Machine.h"
 
+#include "host/Interrupts.h"
+
 namespace sim {
 
 namespace {
@@ -9,6 +11,7 @@ uint32_t Mask(unsigned bytes) { return bytes >= 4 ? 0xFFFFFFFFu : (1u << (8 * by
 }
 
 uint32_t Machine::PortIn(uint16_t port, unsigned bytes) {
+    host::StopIfInterrupted();
     time_.Advance(Timebase::kPortAccessMicroseconds);
     uint32_t value = ports_.In(port, bytes) & Mask(bytes);
     trace_.Add(AccessRecord{AccessKind::PortIn, static_cast<uint8_t>(bytes * 8), port, value, {}});
@@ -16,6 +19,7 @@ uint32_t Machine::PortIn(uint16_t port, unsigned bytes) {
 }
 
 void Machine::PortOut(uint16_t port, unsigned bytes, uint32_t value) {
+    host::StopIfInterrupted();
     time_.Advance(Timebase::kPortAccessMicroseconds);
     value &= Mask(bytes);
     trace_.Add(AccessRecord{AccessKind::PortOut, static_cast<uint8_t>(bytes * 8), port, value, {}});

@@ -1,8 +1,15 @@
 #include "host/dos/DosServices.h"
 
+#include <cerrno>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "host/Interrupts.h"
 #include "host/RunEnd.h"
 #include "host/dos/HostFile.h"
 
@@ -15,24 +22,77 @@ void DosServices::CloseAll() {
     while (!open_->empty()) delete *open_->begin();
 }
 
+namespace {
+
+// Folders, FIFOs and devices are not files to DOS; opening a FIFO would
+// also wait for a writer.
+bool IsRegularOrMissing(const std::string& host) {
+    struct stat info;
+    if (::stat(host.c_str(), &info) != 0) return errno == ENOENT;
+    return S_ISREG(info.st_mode);
+}
+
+bool IsRegular(const std::string& host) {
+    struct stat info;
+    return ::stat(host.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// Flushes a file's data to the disk.
+bool SyncFile(const std::string& host) {
+    int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+void SyncFolderOf(const std::string& host) {
+    std::filesystem::path folder = std::filesystem::path(host).parent_path();
+    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+} // namespace
+
 platform::File* DosServices::Open(const char* path, const char* mode) {
+    StopIfInterrupted();
     OpenMode parsed;
     if (path == nullptr || !parsed.Parse(mode)) return nullptr;
     std::optional<std::string> host = paths_.Resolve(path);
-    if (!host) return nullptr;
-    std::error_code error;
-    if (std::filesystem::is_directory(*host, error)) return nullptr;
+    if (!host || !IsRegularOrMissing(*host)) return nullptr;
     std::string hostMode(1, parsed.kind);
     if (parsed.update) hostMode += '+';
     hostMode += 'b';
     std::FILE* file = std::fopen(host->c_str(), hostMode.c_str());
     if (file == nullptr) return nullptr;
     std::weak_ptr<std::set<HostFile*>> registry = open_;
-    auto* opened = new HostFile(file, parsed.text, [registry](HostFile* closed) {
+    bool writing = parsed.kind == 'w';
+    auto* opened = new HostFile(file, parsed.text, [registry, writing, name = *host](HostFile* closed) {
         if (auto files = registry.lock()) files->erase(closed);
+        if (writing && InterruptSignal() != 0) std::remove(name.c_str());
     });
     open_->insert(opened);
     return opened;
+}
+
+bool DosServices::Rename(const char* from, const char* to) {
+    StopIfInterrupted();
+    if (from == nullptr || to == nullptr) return false;
+    std::optional<std::string> source = paths_.Resolve(from);
+    std::optional<std::string> target = paths_.Resolve(to);
+    if (!source || !target || !IsRegular(*source) || !IsRegularOrMissing(*target)) return false;
+    if (!SyncFile(*source) || std::rename(source->c_str(), target->c_str()) != 0) return false;
+    SyncFolderOf(*target);
+    return true;
+}
+
+bool DosServices::Remove(const char* path) {
+    StopIfInterrupted();
+    if (path == nullptr) return false;
+    std::optional<std::string> host = paths_.Resolve(path);
+    return host && IsRegular(*host) && std::remove(host->c_str()) == 0;
 }
 
 void DosServices::WriteStdout(const char* text, size_t count) {
@@ -55,11 +115,14 @@ int DosServices::RunCommand(const char* command) {
         WriteStdout(kUnknown, sizeof kUnknown - 1);
         return 1;
     }
+    StopIfInterrupted();
     ++pauses_;
     static const char kPrompt[] = "Press any key to continue . . .";
     WriteStdout(kPrompt, sizeof kPrompt - 1);
     std::string line;
     std::getline(*console_.in, line);
+    // Ctrl-C at the prompt ends the program there.
+    StopIfInterrupted();
     // A key read from a terminal was echoed with its line end already.
     if (!console_.inIsTerminal) WriteStdout("\r\n", 2);
     return 0;

@@ -21,7 +21,14 @@ public:
     DosServices(const DosConfig& config, const HostConsole& console);
 
     const char* ProgramPath() override { return programPath_.c_str(); }
+    // Only regular files open (never a folder, FIFO or device). A file
+    // opened for writing ("w") that is closed while the run is being
+    // interrupted is removed: it may hold a part of what was meant.
     platform::File* Open(const char* path, const char* mode) override;
+    // The file's data is flushed to disk before the rename, and the rename
+    // itself after it.
+    bool Rename(const char* from, const char* to) override;
+    bool Remove(const char* path) override;
     void WriteStdout(const char* text, size_t count) override;
     // 80D3h (console device) when the host's standard output is a terminal,
     // else a file's word on the current drive (bit 7 clear).

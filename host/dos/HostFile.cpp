@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "host/Interrupts.h"
+
 namespace host {
 
 bool OpenMode::Parse(const char* mode) {
@@ -45,6 +47,7 @@ int HostFile::RawGet() {
 }
 
 size_t HostFile::RawRead(void* buffer, size_t count) {
+    StopIfInterrupted();
     Switch(Last::Read);
     if (!text_) return std::fread(buffer, 1, count, file_);
     auto* out = static_cast<unsigned char*>(buffer);
@@ -58,6 +61,7 @@ size_t HostFile::RawRead(void* buffer, size_t count) {
 }
 
 size_t HostFile::RawWrite(const void* buffer, size_t count) {
+    StopIfInterrupted();
     Switch(Last::Write);
     if (!text_) return std::fwrite(buffer, 1, count, file_);
     const auto* in = static_cast<const unsigned char*>(buffer);

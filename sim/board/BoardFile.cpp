@@ -1,6 +1,8 @@
 #include "sim/board/BoardFile.h"
 
+#include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <set>
@@ -41,6 +43,11 @@ std::vector<uint8_t> ReadImageFile(TomlFields& fields, const std::string& key, c
     if (!name) fields.Fail(key, "missing");
     fs::path file = fs::path(*name).is_absolute() ? fs::path(*name) : reading.folder / *name;
     std::error_code error;
+    fs::file_status type = fs::status(file, error);
+    if (!error && fs::is_directory(type)) fields.Fail(key, *fields.Node(key), "\"" + file.string() + "\" is a directory");
+    if (!error && !fs::is_regular_file(type)) {
+        fields.Fail(key, *fields.Node(key), "\"" + file.string() + "\" is not a regular file");
+    }
     uintmax_t size = fs::file_size(file, error);
     if (error) fields.Fail(key, *fields.Node(key), "cannot read \"" + file.string() + "\" (" + error.message() + ")");
     if (size > static_cast<uintmax_t>(kMaxImageBytes)) fields.Fail(key, *fields.Node(key), "\"" + file.string() + "\" is larger than 16 MiB");
@@ -59,6 +66,34 @@ char OneCharacter(TomlFields& fields, const std::string& key, char fallback, boo
     return text->empty() ? '\0' : (*text)[0];
 }
 
+std::string Hex(uint64_t value) {
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(value));
+    return text;
+}
+
+bool Overlap(uint64_t a, uint64_t aSize, uint64_t b, uint64_t bSize) { return a < b + bSize && b < a + aSize; }
+
+// The ports other devices of the PC answer: a write of EFh there would reach
+// them (port 92h resets the machine), not a handler.
+void CheckSmiPort(TomlFields& fields, const std::string& key) {
+    const toml::node* node = fields.Node(key);
+    std::optional<int64_t> port = node == nullptr ? std::nullopt : node->value<int64_t>();
+    if (!port) return;
+    struct Owner {
+        int64_t first, last;
+        const char* device;
+    };
+    const Owner owners[] = {{0x61, 0x61, "the refresh port"},   {0x70, 0x75, "the CMOS"},
+                            {0x92, 0x92, "the A20 gate and fast reset"}, {0x3DA, 0x3DA, "the colour adapter"},
+                            {0xCF8, 0xCFF, "the PCI configuration ports"}};
+    for (const Owner& owner : owners) {
+        if (*port >= owner.first && *port <= owner.last) {
+            fields.Fail(key, *node, Hex(static_cast<uint64_t>(*port)) + " belongs to " + owner.device);
+        }
+    }
+}
+
 void ReadDate(TomlFields& fields, InfoBlockConfig& block) {
     const toml::node* node = fields.Node("date");
     if (node == nullptr) return;
@@ -67,7 +102,7 @@ void ReadDate(TomlFields& fields, InfoBlockConfig& block) {
         unsigned year = 0, month = 0, day = 0;
         char end = 0;
         if (std::sscanf(text->get().c_str(), "%4u-%2u-%2u%c", &year, &month, &day, &end) == 3 &&
-            text->get().size() == 10) {
+            text->get().size() == 10 && std::isdigit(static_cast<unsigned char>(text->get()[0]))) {
             date = toml::date{static_cast<uint16_t>(year), static_cast<uint8_t>(month), static_cast<uint8_t>(day)};
         } else {
             fields.Fail("date", *node, "\"" + text->get() + "\" is not a date of the form YYYY-MM-DD");
@@ -119,6 +154,7 @@ std::optional<AcpiConfig> ReadAcpi(TomlFields& root, const Reading& reading) {
     if (!fields) return std::nullopt;
     AcpiConfig acpi;
     acpi.smiCommandPort = static_cast<uint16_t>(fields->Integer("smi_command_port", 0, kU16, acpi.smiCommandPort));
+    CheckSmiPort(*fields, "smi_command_port");
     std::optional<int64_t> revision = fields->Integer("rsdp_revision", 0, 2);
     if (revision && *revision == 1) fields->Fail("rsdp_revision", *fields->Node("rsdp_revision"), "must be 0 or 2");
     acpi.rsdpRevision = static_cast<uint8_t>(revision.value_or(acpi.rsdpRevision));
@@ -143,6 +179,7 @@ SmiConfig ReadSmi(TomlFields& root) {
     std::optional<TomlFields> fields = root.Table("smi");
     if (!fields) return smi;
     if (std::optional<int64_t> port = fields->Integer("port", 0, kU16)) smi.port = static_cast<uint16_t>(*port);
+    CheckSmiPort(*fields, "port");
     smi.handler = fields->Flag("handler", smi.handler);
     for (int64_t code : fields->Integers("set_status", 0, kU8)) smi.setStatus.push_back(static_cast<uint8_t>(code));
     for (int64_t code : fields->Integers("get_status", 0, kU8)) smi.getStatus.push_back(static_cast<uint8_t>(code));
@@ -159,6 +196,11 @@ std::vector<MemoryImage> ReadMemoryImages(TomlFields& root, const Reading& readi
         if (!IsBackedMemory(image.address, image.bytes.size(), reading.ramBytes)) {
             fields.Fail("address", *fields.Node("address"),
                         "the image (" + std::to_string(image.bytes.size()) + " bytes) does not lie wholly in RAM or ROM");
+        }
+        for (const MemoryImage& other : images) {
+            if (Overlap(image.address, image.bytes.size(), other.address, other.bytes.size())) {
+                fields.Fail("address", *fields.Node("address"), "the image overlaps the one at " + Hex(other.address));
+            }
         }
         fields.Finish();
         images.push_back(std::move(image));
@@ -180,12 +222,14 @@ NvramConfig ReadNvram(TomlFields& root, const Reading& reading) {
     std::set<std::pair<std::u16string, Guid>> seen;
     for (TomlFields& v : fields->Tables("variable")) {
         NvramVariable variable;
-        std::optional<std::string> name = v.Text("name", 511);
+        // Up to 511 characters (UTF-16 units), each up to 3 bytes of UTF-8.
+        std::optional<std::string> name = v.Text("name", 511 * 3);
         if (!name) v.Fail("name", "missing");
         std::optional<std::u16string> wide = Ucs2FromUtf8(*name);
         if (!wide || wide->empty() || wide->find(u'/') != std::u16string::npos) {
             v.Fail("name", *v.Node("name"), "not a variable name (one or more characters, no '/')");
         }
+        if (wide->size() > 511) v.Fail("name", *v.Node("name"), "longer than 511 characters");
         variable.name = *wide;
         std::optional<std::string> guidText = v.Text("guid", 36);
         std::optional<Guid> guid = guidText ? ParseGuid(*guidText) : std::nullopt;
@@ -198,6 +242,12 @@ NvramConfig ReadNvram(TomlFields& root, const Reading& reading) {
         if (!seen.insert({variable.name, variable.guid}).second) v.Fail("name", *v.Node("name"), "variable given twice");
         v.Finish();
         nvram.variables.push_back(std::move(variable));
+    }
+    uint64_t used = 0;
+    for (const NvramVariable& v : nvram.variables) used += (v.name.size() + 1) * 2 + v.data.size();
+    if (used > nvram.capacity) {
+        fields->Fail("capacity", "the variables take " + std::to_string(used) + " bytes (names and data), more than " +
+                                     std::to_string(nvram.capacity));
     }
     fields->Finish();
     return nvram;
@@ -258,6 +308,10 @@ void ReadPci(TomlFields& root, Board& board) {
     if (!fields) return;
     if (std::optional<int64_t> base = fields->Integer("ecam_base", 0, 0xF0000000)) {
         if (*base % 0x100000 != 0) fields->Fail("ecam_base", *fields->Node("ecam_base"), "must be a multiple of 1 MiB");
+        if (*base < board.ramBytes) {
+            fields->Fail("ecam_base", *fields->Node("ecam_base"),
+                         "the configuration window would overlap RAM (" + Hex(board.ramBytes) + " bytes)");
+        }
         board.ecamBase = static_cast<uint32_t>(*base);
     }
     if (std::optional<TomlFields> pair = fields->Table("indexed_pair")) ReadIndexedPair(*pair, board.indexedPair);
@@ -336,6 +390,38 @@ void ReadCmos(TomlFields& root, Board& board) {
     fields->Finish();
 }
 
+// The information blocks, the RSDP and the ACPI tables each need their own
+// bytes: one written over another would break it.
+void CheckFirmwareLayout(TomlFields& root, const FirmwareConfig& firmware) {
+    for (size_t i = 0; i < firmware.blocks.size(); ++i) {
+        uint32_t at = firmware.blocks[i].address;
+        for (size_t k = 0; k < i; ++k) {
+            if (Overlap(at, kInfoBlockSize, firmware.blocks[k].address, kInfoBlockSize)) {
+                root.Fail("firmware", "the information block at " + Hex(at) + " overlaps the one at " +
+                                          Hex(firmware.blocks[k].address));
+            }
+        }
+        if (!firmware.acpi) continue;
+        uint32_t rsdpSize = firmware.acpi->rsdpRevision == 0 ? 20 : 36;
+        if (Overlap(at, kInfoBlockSize, firmware.acpi->rsdpAddress, rsdpSize)) {
+            root.Fail("acpi", "the RSDP at " + Hex(firmware.acpi->rsdpAddress) + " overlaps the information block at " +
+                                  Hex(at));
+        }
+        if (firmware.acpi->tablesAddress &&
+            Overlap(at, kInfoBlockSize, *firmware.acpi->tablesAddress, kAcpiTablesRoom)) {
+            root.Fail("acpi", "the tables at " + Hex(*firmware.acpi->tablesAddress) +
+                                  " overlap the information block at " + Hex(at));
+        }
+    }
+    if (firmware.acpi && firmware.acpi->tablesAddress) {
+        uint32_t rsdpSize = firmware.acpi->rsdpRevision == 0 ? 20 : 36;
+        if (Overlap(firmware.acpi->rsdpAddress, rsdpSize, *firmware.acpi->tablesAddress, kAcpiTablesRoom)) {
+            root.Fail("acpi", "the tables at " + Hex(*firmware.acpi->tablesAddress) + " overlap the RSDP at " +
+                                  Hex(firmware.acpi->rsdpAddress));
+        }
+    }
+}
+
 Board ReadBoard(const toml::table& table, const std::string& origin, const fs::path& folder) {
     TomlFields root(table, origin, "");
     Board board;
@@ -346,6 +432,7 @@ Board ReadBoard(const toml::table& table, const std::string& origin, const fs::p
     board.firmware.blocks = ReadInfoBlocks(root);
     board.firmware.acpi = ReadAcpi(root, reading);
     board.firmware.smi = ReadSmi(root);
+    CheckFirmwareLayout(root, board.firmware);
     board.firmware.nvram = ReadNvram(root, reading);
     board.firmware.memory = ReadMemoryImages(root, reading);
     if (std::optional<TomlFields> video = root.Table("video")) {
@@ -377,6 +464,22 @@ std::optional<Board> ParseBoardText(std::string_view text, const std::string& or
 }
 
 std::optional<Board> LoadBoardFile(const fs::path& file, std::string& error) {
+    // Checked before reading: a folder reads as nothing, a FIFO waits and a
+    // device may never end.
+    std::error_code status;
+    fs::file_status type = fs::status(file, status);
+    if (!status && fs::is_directory(type)) {
+        error = file.string() + " is a directory";
+        return std::nullopt;
+    }
+    if (!status && !fs::is_regular_file(type)) {
+        error = file.string() + " is not a regular file";
+        return std::nullopt;
+    }
+    if (!status && fs::file_size(file, status) > static_cast<uintmax_t>(kMaxImageBytes)) {
+        error = file.string() + ": the board file is larger than 16 MiB";
+        return std::nullopt;
+    }
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         error = file.string() + ": cannot open the board file (" + std::strerror(errno) + ")";

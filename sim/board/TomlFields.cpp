@@ -1,5 +1,7 @@
 #include "sim/board/TomlFields.h"
 
+#include "host/ShownText.h"
+
 #include <cstdio>
 
 namespace sim {
@@ -75,8 +77,11 @@ std::optional<std::string> TomlFields::Text(const std::string& key, size_t maxLe
     if (node == nullptr) return std::nullopt;
     const toml::value<std::string>* text = node->as_string();
     if (text == nullptr) WrongType(key, *node, "a string");
+    if (text->get().find('\0') != std::string::npos) {
+        Fail(key, *node, "\"" + host::ShownText(text->get()) + "\" holds a NUL character");
+    }
     if (text->get().size() > maxLength) {
-        Fail(key, *node, "\"" + text->get() + "\" is longer than " + std::to_string(maxLength) + " characters");
+        Fail(key, *node, "\"" + host::ShownText(text->get()) + "\" is longer than " + std::to_string(maxLength) + " bytes");
     }
     return text->get();
 }

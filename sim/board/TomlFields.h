@@ -25,6 +25,7 @@ public:
 
     std::optional<int64_t> Integer(const std::string& key, int64_t min, int64_t max);
     int64_t Integer(const std::string& key, int64_t min, int64_t max, int64_t fallback);
+    // At most maxLength bytes, no NUL.
     std::optional<std::string> Text(const std::string& key, size_t maxLength);
     bool Flag(const std::string& key, bool fallback);
     std::vector<int64_t> Integers(const std::string& key, int64_t min, int64_t max);

@@ -67,11 +67,17 @@ InstalledFirmware InstallFirmware(Pc& pc, NvramStore& store) {
 }
 
 std::optional<std::string> StartNvram(const Board& board, const std::optional<std::filesystem::path>& folder,
-                                      std::unique_ptr<NvramStore>& store) {
+                                      bool created, std::unique_ptr<NvramStore>& store,
+                                      std::vector<std::string>& skipped) {
     store = std::make_unique<NvramStore>(board.firmware.nvram);
-    std::error_code error;
-    if (!folder || !std::filesystem::exists(*folder, error)) return std::nullopt;
-    return store->LoadFolder(*folder);
+    if (!folder) return std::nullopt;
+    auto loaded = std::make_unique<NvramStore>(board.firmware.nvram.capacity);
+    if (auto error = loaded->LoadFolder(*folder, skipped)) return error;
+    // A folder made for this run starts with the board's variables, unless
+    // another run that made it at the same time has put its own there first.
+    if (created && loaded->Variables().empty() && skipped.empty()) return store->BindFolder(*folder);
+    store = std::move(loaded);
+    return std::nullopt;
 }
 
 } // namespace sim

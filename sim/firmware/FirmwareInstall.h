@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "sim/Pc.h"
 #include "sim/firmware/AcpiTableBuilder.h"
@@ -26,10 +27,14 @@ struct InstalledFirmware {
 // The store must outlive the PC's use of the handler.
 InstalledFirmware InstallFirmware(Pc& pc, NvramStore& store);
 
-// The store a run starts with: the folder's variables when the run names a
-// folder that exists, otherwise the board's own variables. Error text on a
-// folder that cannot be read.
+// The store a run starts with, bound to the run's folder when it names one
+// (then every set and delete reaches the folder before it is answered):
+// the folder's variables, or for a folder the run has just created (and
+// still empty) the board's, written to it at once. Without a folder: the
+// board's variables, in memory. Folder files that hold no variable are
+// described in `skipped`. Error text when the folder cannot be read.
 std::optional<std::string> StartNvram(const Board& board, const std::optional<std::filesystem::path>& folder,
-                                      std::unique_ptr<NvramStore>& store);
+                                      bool created, std::unique_ptr<NvramStore>& store,
+                                      std::vector<std::string>& skipped);
 
 } // namespace sim

@@ -4,7 +4,9 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <set>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "sim/firmware/Bytes.h"
 #include "sim/firmware/Ucs2Text.h"
@@ -23,6 +25,8 @@ bool IsStorableName(const std::u16string& name) {
     });
 }
 
+bool IsNonVolatile(uint32_t attributes) { return (attributes & kAttributeNonVolatile) != 0; }
+
 // "Name-guid" split into its parts; nothing for any other file name.
 std::optional<std::pair<std::u16string, Guid>> ParseFileName(const std::string& fileName) {
     if (fileName.size() < kGuidTextSize + 2 || fileName[fileName.size() - kGuidTextSize - 1] != '-') {
@@ -34,9 +38,33 @@ std::optional<std::pair<std::u16string, Guid>> ParseFileName(const std::string& 
     return std::make_pair(*name, *guid);
 }
 
-std::string SystemError() { return std::strerror(errno); }
+// Writes all bytes, going on after an interrupted call.
+bool WriteAll(int fd, const uint8_t* bytes, size_t count) {
+    while (count > 0) {
+        ssize_t written = ::write(fd, bytes, count);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        bytes += written;
+        count -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+// Makes a rename or removal in the folder itself durable.
+bool SyncFolder(const fs::path& folder) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+bool RemoveIfPresent(const fs::path& file) { return ::unlink(file.c_str()) == 0 || errno == ENOENT; }
 
 } // namespace
+
+const char* const NvramStore::kTemporaryFileName = ".tolvex-nvram.tmp";
+const char* const NvramStore::kLockFileName = ".tolvex-nvram.lock";
 
 NvramStore::NvramStore(uint32_t capacity) : capacity_(capacity) {}
 
@@ -68,11 +96,21 @@ uint8_t NvramStore::Set(const std::u16string& name, const Guid& guid, uint32_t a
     auto existing = Locate(name, guid);
     uint64_t freed = existing == variables_.end() ? 0 : Footprint(name, existing->data.size());
     if (Used() - freed + Footprint(name, data.size()) > capacity_) return variable_status::kOutOfResources;
+    NvramVariable variable{name, guid, attributes, std::move(data)};
+    if (folder_) {
+        uint8_t status = variable_status::kSuccess;
+        if (IsNonVolatile(attributes)) {
+            status = WriteFile(variable);
+        } else if (existing != variables_.end() && IsNonVolatile(existing->attributes)) {
+            // Now volatile: the flash no longer holds it.
+            status = RemoveFiles(name, guid);
+        }
+        if (status != variable_status::kSuccess) return status;
+    }
     if (existing == variables_.end()) {
-        variables_.push_back({name, guid, attributes, std::move(data)});
+        variables_.push_back(std::move(variable));
     } else {
-        existing->attributes = attributes;
-        existing->data = std::move(data);
+        *existing = std::move(variable);
     }
     return variable_status::kSuccess;
 }
@@ -80,6 +118,10 @@ uint8_t NvramStore::Set(const std::u16string& name, const Guid& guid, uint32_t a
 uint8_t NvramStore::Delete(const std::u16string& name, const Guid& guid) {
     auto existing = Locate(name, guid);
     if (existing == variables_.end()) return variable_status::kNotFound;
+    if (folder_ && IsNonVolatile(existing->attributes)) {
+        uint8_t status = RemoveFiles(name, guid);
+        if (status != variable_status::kSuccess) return status;
+    }
     variables_.erase(existing);
     return variable_status::kSuccess;
 }
@@ -88,66 +130,154 @@ std::string NvramStore::FileName(const std::u16string& name, const Guid& guid) {
     return Utf8FromUcs2(name) + "-" + GuidText(guid);
 }
 
-std::optional<std::string> NvramStore::LoadFolder(const fs::path& folder) {
+uint8_t NvramStore::Failure(const std::string& file, int error) {
+    writeErrors_.push_back(file + ": " + std::strerror(error));
+    return error == ENOSPC || error == EDQUOT ? variable_status::kOutOfResources : variable_status::kDeviceError;
+}
+
+uint8_t NvramStore::WriteFile(const NvramVariable& variable) {
+    std::string fileName = FileName(variable.name, variable.guid);
+    fs::path file = *folder_ / fileName;
+    fs::path temporary = *folder_ / kTemporaryFileName;
+    std::vector<uint8_t> bytes(4 + variable.data.size());
+    PutLe32(bytes.data(), variable.attributes);
+    std::copy(variable.data.begin(), variable.data.end(), bytes.begin() + 4);
+
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return Failure(temporary.string(), errno);
+    bool written = WriteAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
+    int error = errno;
+    if (::close(fd) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (written && ::rename(temporary.c_str(), file.c_str()) != 0) {
+        written = false;
+        error = errno;
+    }
+    if (!written) {
+        ::unlink(temporary.c_str());
+        return Failure(file.string(), error);
+    }
+    // The variable's other spellings go now that it has been written.
+    auto others = otherSpellings_.find(fileName);
+    if (others != otherSpellings_.end()) {
+        for (const std::string& other : others->second) {
+            if (!RemoveIfPresent(*folder_ / other)) return Failure((*folder_ / other).string(), errno);
+        }
+        otherSpellings_.erase(others);
+    }
+    if (!SyncFolder(*folder_)) return Failure(folder_->string(), errno);
+    return variable_status::kSuccess;
+}
+
+uint8_t NvramStore::RemoveFiles(const std::u16string& name, const Guid& guid) {
+    std::string fileName = FileName(name, guid);
+    std::vector<std::string> files{fileName};
+    auto others = otherSpellings_.find(fileName);
+    if (others != otherSpellings_.end()) files.insert(files.end(), others->second.begin(), others->second.end());
+    for (const std::string& each : files) {
+        if (!RemoveIfPresent(*folder_ / each)) return Failure((*folder_ / each).string(), errno);
+    }
+    otherSpellings_.erase(fileName);
+    if (!SyncFolder(*folder_)) return Failure(folder_->string(), errno);
+    return variable_status::kSuccess;
+}
+
+std::optional<std::string> NvramStore::LoadFolder(const fs::path& folder, std::vector<std::string>& skipped) {
     std::error_code error;
     fs::directory_iterator entries(folder, error);
     if (error) return folder.string() + ": cannot read the NVRAM folder (" + error.message() + ")";
     std::vector<fs::path> files;
     for (const fs::directory_entry& entry : entries) {
-        if (entry.is_regular_file(error) && ParseFileName(entry.path().filename().string())) {
-            files.push_back(entry.path());
-        }
+        if (ParseFileName(entry.path().filename().string())) files.push_back(entry.path());
     }
     std::sort(files.begin(), files.end());   // a stable order, whatever the directory gives
 
-    std::vector<NvramVariable> loaded;
+    struct Loaded {
+        NvramVariable variable;
+        fs::file_time_type written;
+        std::string fileName;
+        std::vector<std::string> others;
+    };
+    std::vector<Loaded> loaded;
     for (const fs::path& file : files) {
-        auto [name, guid] = *ParseFileName(file.filename().string());
+        std::string fileName = file.filename().string();
+        auto [name, guid] = *ParseFileName(fileName);
+        auto skip = [&](const std::string& why) { skipped.push_back(file.string() + ": " + why); };
+        if (!fs::is_regular_file(file, error)) {
+            skip("not a regular file");
+            continue;
+        }
         uintmax_t size = fs::file_size(file, error);
-        if (error) return file.string() + ": cannot read (" + error.message() + ")";
-        if (size < 4) return file.string() + ": shorter than its 4 attribute bytes";
-        if (size - 4 > capacity_) return file.string() + ": larger than the NVRAM capacity";
+        fs::file_time_type written = fs::last_write_time(file, error);
+        if (error) {
+            skip("cannot read (" + error.message() + ")");
+            continue;
+        }
+        if (size < 4) {
+            skip("shorter than its 4 attribute bytes");
+            continue;
+        }
+        if (size - 4 > capacity_) {
+            skip("larger than the NVRAM capacity");
+            continue;
+        }
         std::ifstream in(file, std::ios::binary);
         std::vector<uint8_t> bytes(static_cast<size_t>(size));
         if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
-            return file.string() + ": cannot read (" + SystemError() + ")";
+            skip("cannot read (" + std::string(std::strerror(errno)) + ")");
+            continue;
         }
-        loaded.push_back({name, guid, GetLe32(bytes.data()), std::vector<uint8_t>(bytes.begin() + 4, bytes.end())});
+        NvramVariable variable{name, guid, GetLe32(bytes.data()), std::vector<uint8_t>(bytes.begin() + 4, bytes.end())};
+        auto same = std::find_if(loaded.begin(), loaded.end(), [&](const Loaded& l) {
+            return l.variable.name == name && l.variable.guid == guid;
+        });
+        if (same == loaded.end()) {
+            loaded.push_back({std::move(variable), written, fileName, {}});
+            continue;
+        }
+        // One variable under two spellings of its GUID: the newer file holds
+        // it; at equal times the lower-case (its own) name does.
+        bool canonical = fileName == FileName(name, guid);
+        bool newer = written > same->written || (written == same->written && canonical);
+        if (newer) {
+            same->others.push_back(same->fileName);
+            same->variable = std::move(variable);
+            same->written = written;
+            same->fileName = fileName;
+        } else {
+            same->others.push_back(fileName);
+        }
     }
-    variables_ = std::move(loaded);
+
+    variables_.clear();
+    otherSpellings_.clear();
+    for (Loaded& l : loaded) {
+        std::string own = FileName(l.variable.name, l.variable.guid);
+        std::vector<std::string> others;
+        if (l.fileName != own) others.push_back(l.fileName);
+        for (const std::string& other : l.others) {
+            if (other != own) others.push_back(other);
+        }
+        if (!others.empty()) otherSpellings_[own] = others;
+        variables_.push_back(std::move(l.variable));
+    }
+    folder_ = folder;
     return std::nullopt;
 }
 
-std::optional<std::string> NvramStore::SaveFolder(const fs::path& folder) const {
+std::optional<std::string> NvramStore::BindFolder(const fs::path& folder) {
     std::error_code error;
     fs::create_directories(folder, error);
     if (error) return folder.string() + ": cannot create the NVRAM folder (" + error.message() + ")";
-
-    std::set<std::string> kept;
+    folder_ = folder;
+    otherSpellings_.clear();
     for (const NvramVariable& v : variables_) {
-        if ((v.attributes & kAttributeNonVolatile) == 0) continue;
-        std::string fileName = FileName(v.name, v.guid);
-        kept.insert(fileName);
-        std::vector<uint8_t> bytes(4 + v.data.size());
-        PutLe32(bytes.data(), v.attributes);
-        std::copy(v.data.begin(), v.data.end(), bytes.begin() + 4);
-        std::ofstream out(folder / fileName, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) return (folder / fileName).string() + ": cannot write (" + SystemError() + ")";
-    }
-    std::vector<fs::path> stale;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
-        std::string fileName = entry.path().filename().string();
-        std::error_code typeError;
-        if (kept.count(fileName) == 0 && ParseFileName(fileName) && entry.is_regular_file(typeError)) {
-            stale.push_back(entry.path());
+        if (IsNonVolatile(v.attributes) && WriteFile(v) != variable_status::kSuccess) {
+            folder_.reset();
+            return writeErrors_.back();
         }
-    }
-    if (error) return folder.string() + ": cannot list the NVRAM folder (" + error.message() + ")";
-    for (const fs::path& file : stale) {
-        fs::remove(file, error);
-        if (error) return file.string() + ": cannot remove (" + error.message() + ")";
     }
     return std::nullopt;
 }

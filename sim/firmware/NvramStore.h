@@ -1,10 +1,14 @@
 #pragma once
-// The firmware's variable store. It holds names and data up to a capacity,
-// and keeps its content in a folder laid out as Linux's efivarfs: one file
-// per variable named "Name-guid" (GUID in lower case) holding the 4-byte
-// little-endian attributes followed by the data.
+// The firmware's variable store. It holds names and data up to a capacity.
+// Bound to a folder, it stands for the board's flash: the folder is laid out
+// as Linux's efivarfs (one file per variable named "Name-guid", GUID in lower
+// case, holding the 4-byte little-endian attributes followed by the data),
+// and every set or delete of a non-volatile variable reaches the folder
+// before the operation returns. Files of variables the store neither loaded
+// nor changed are never touched.
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,33 +30,60 @@ public:
     const NvramVariable* Find(const std::u16string& name, const Guid& guid) const;
     // Creates or replaces; kOutOfResources when the store would exceed its
     // capacity, kInvalidParameter for a name no file could carry (empty, '/',
-    // surrogate halves). Status codes of VariableStatus.h.
+    // surrogate halves). Bound to a folder, a non-volatile variable is first
+    // written there (temporary file, flush, rename over the variable's file);
+    // when that fails the store stays as it was and the answer is
+    // kOutOfResources for a full disk, kDeviceError otherwise. Status codes
+    // of VariableStatus.h.
     uint8_t Set(const std::u16string& name, const Guid& guid, uint32_t attributes, std::vector<uint8_t> data);
-    // kNotFound when there is no such variable.
+    // kNotFound when there is no such variable; kDeviceError when its file
+    // cannot be removed from the bound folder.
     uint8_t Delete(const std::u16string& name, const Guid& guid);
 
-    // Variables in the order they were first created.
+    // Variables in the order they were first created (loaded: file name order).
     const std::vector<NvramVariable>& Variables() const { return variables_; }
     uint32_t Capacity() const { return capacity_; }
     // Bytes in use: each name with its terminator as UCS-2, plus the data.
     uint64_t Used() const;
 
-    // Replaces the content with the folder's variables. Files whose names are
-    // not "Name-guid" are left alone. Error text (naming the file) on failure.
-    std::optional<std::string> LoadFolder(const std::filesystem::path& folder);
-    // Writes every non-volatile variable to the folder (created when missing)
-    // and removes the variable files of variables that no longer exist.
-    std::optional<std::string> SaveFolder(const std::filesystem::path& folder) const;
+    // Replaces the content with the folder's variables and binds the store
+    // to the folder. Files whose names are not "Name-guid" are left alone.
+    // Files whose names differ only in the letter case of the GUID are one
+    // variable, holding the newer file's content; the other files go only
+    // when that variable is written. A file that cannot be read or does not
+    // hold a variable is skipped, described ("file: why") in `skipped`.
+    // Error text only when the folder cannot be listed.
+    std::optional<std::string> LoadFolder(const std::filesystem::path& folder, std::vector<std::string>& skipped);
+    // Writes every non-volatile variable to the folder (created when
+    // missing) and binds the store to it. Error text (naming the file) on
+    // failure.
+    std::optional<std::string> BindFolder(const std::filesystem::path& folder);
+    // What went wrong while writing to the bound folder, one text per failed
+    // set or delete ("file: why").
+    const std::vector<std::string>& WriteErrors() const { return writeErrors_; }
 
     // The file name of a variable: UTF-8 name, '-', lower-case GUID.
     static std::string FileName(const std::u16string& name, const Guid& guid);
+    // Names of files in the folder that the store writes but that hold no
+    // variable: the temporary file of a write and the run's lock file.
+    static const char* const kTemporaryFileName;
+    static const char* const kLockFileName;
 
 private:
     static uint64_t Footprint(const std::u16string& name, size_t dataSize);
     std::vector<NvramVariable>::iterator Locate(const std::u16string& name, const Guid& guid);
+    // Status code; on failure the reason is added to writeErrors_.
+    uint8_t WriteFile(const NvramVariable& variable);
+    uint8_t RemoveFiles(const std::u16string& name, const Guid& guid);
+    uint8_t Failure(const std::string& file, int error);
 
     uint32_t capacity_;
     std::vector<NvramVariable> variables_;
+    std::optional<std::filesystem::path> folder_;
+    // Per variable file name: files loaded for the same variable under
+    // another spelling of its GUID.
+    std::map<std::string, std::vector<std::string>> otherSpellings_;
+    std::vector<std::string> writeErrors_;
 };
 
 } // namespace sim

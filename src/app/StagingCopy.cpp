@@ -11,24 +11,35 @@ namespace {
 
 constexpr uint32_t NamedImageOffset = PlaceOffsetRecord::Size;
 
-std::unique_ptr<platform::File> CreateStagingFile(const String& path) {
-    std::unique_ptr<platform::File> file(platform::Current().dos->Open(path.Text(), "wb"));
-    if (!file) Printf("Cannot create the staging file %s!\n", path.Text());
+// The copy is written under a temporary name in the staging file's folder
+// and takes the staging name only once it is complete, so an existing
+// staging file is never left holding a part of a copy.
+String TemporaryPathFor(const String& stagingPath) { return String(stagingPath.Text()).Concat(".$$$"); }
+
+std::unique_ptr<platform::File> CreateStagingFile(const String& stagingPath) {
+    String temporary = TemporaryPathFor(stagingPath);
+    std::unique_ptr<platform::File> file(platform::Current().dos->Open(temporary.Text(), "wb"));
+    if (!file) Printf("Cannot create the staging file %s!\n", stagingPath.Text());
     return file;
 }
 
-// Closes the staging file; when the copy failed, reopens it empty so that
-// no partial image is left under the staging name.
-bool FinishStagingFile(std::unique_ptr<platform::File> file, const String& path, CopyOutcome outcome) {
+// Closes the copy and gives it the staging name; when the copy failed, the
+// temporary file goes and the staging file stays as it was.
+bool FinishStagingFile(std::unique_ptr<platform::File> file, const String& stagingPath, CopyOutcome outcome) {
     if (outcome == CopyOutcome::Done && !file->Flush()) outcome = CopyOutcome::WriteFailed;
     file.reset();
-    if (outcome == CopyOutcome::Done) return true;
-    if (outcome == CopyOutcome::NoMemory) {
+    platform::Dos& dos = *platform::Current().dos;
+    String temporary = TemporaryPathFor(stagingPath);
+    if (outcome == CopyOutcome::Done) {
+        if (dos.Rename(temporary.Text(), stagingPath.Text())) return true;
+        // Something that is not a file (a folder) holds the staging name.
+        Printf("Cannot create the staging file %s!\n", stagingPath.Text());
+    } else if (outcome == CopyOutcome::NoMemory) {
         Printf("Not enough memory to copy the file!\n");
     } else {
-        Printf("Cannot write the staging file %s!\n", path.Text());
+        Printf("Cannot write the staging file %s!\n", stagingPath.Text());
     }
-    delete platform::Current().dos->Open(path.Text(), "wb");
+    dos.Remove(temporary.Text());
     return false;
 }
 
@@ -70,8 +81,11 @@ String StagingPathFor(const String& packagePath) {
 bool StagingCopy(platform::File& package, uint32_t length, const String& packagePath, bool namedImage,
                  PlaceOffsetRecord& record, String& stagingPath) {
     stagingPath = StagingPathFor(packagePath);
-    // Opening the staging file would empty the package it is read from.
-    if (String(stagingPath.Text()).EqualsIgnoreCase(String(packagePath.Text()))) {
+    // Replacing the staging file, or writing its temporary copy, would
+    // destroy the package it is read from.
+    String named(packagePath.Text());
+    if (named.EqualsIgnoreCase(String(stagingPath.Text())) ||
+        named.EqualsIgnoreCase(TemporaryPathFor(stagingPath))) {
         Printf("The staging file cannot replace the package %s!\n", packagePath.Text());
         return false;
     }

@@ -78,6 +78,12 @@ public:
     // Null when the file cannot be opened. The caller deletes the File,
     // which closes it.
     virtual File* Open(const char* path, const char* mode) = 0;
+    // INT 21h function 56h, except that an existing file named `to` is
+    // replaced in one step (a reader sees the old file or the new one,
+    // never a mix); false when it cannot be done.
+    virtual bool Rename(const char* from, const char* to) = 0;
+    // INT 21h function 41h: deletes a file; false when it cannot.
+    virtual bool Remove(const char* path) = 0;
     // Bytes to standard output (handle 1).
     virtual void WriteStdout(const char* text, size_t count) = 0;
     // INT 21h AX=4400h on handle 1: the device information word

@@ -16,6 +16,8 @@ public:
     explicit FaultingDos(platform::Dos& inner) : inner_(inner) {}
     const char* ProgramPath() override { return inner_.ProgramPath(); }
     platform::File* Open(const char*, const char*) override { host::RaiseFault("fault while opening"); }
+    bool Rename(const char* from, const char* to) override { return inner_.Rename(from, to); }
+    bool Remove(const char* path) override { return inner_.Remove(path); }
     void WriteStdout(const char* text, size_t count) override { inner_.WriteStdout(text, count); }
     uint16_t StdoutDeviceInfo() override { return inner_.StdoutDeviceInfo(); }
     int RunCommand(const char* command) override { return inner_.RunCommand(command); }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -15,6 +16,8 @@
 #include "app/PackageTrailer.h"
 #include "app/PlaceOffset.h"
 #include "app/StagingCopy.h"
+#include "host/Interrupts.h"
+#include "host/RunEnd.h"
 
 namespace {
 
@@ -214,16 +217,100 @@ TEST_F(StagingCopyTest, StagingFileThatCannotBeCreated) {
     String staging;
     EXPECT_FALSE(Stage("NEW.ROM", true, record, staging));
     EXPECT_EQ(out.str(), "Cannot create the staging file C:\\TOOLS\\DOSROM!\n");
+    EXPECT_TRUE(std::filesystem::is_directory(Host("TOOLS/DOSROM")));
+    EXPECT_FALSE(std::filesystem::exists(Host("TOOLS/DOSROM.$$$")));
 }
 
-TEST_F(StagingCopyTest, PackageNamedLikeTheStagingFileIsNotOverwritten) {
+TEST_F(StagingCopyTest, PackageNamedLikeTheStagingFileOrItsCopyIsNotOverwritten) {
     std::vector<uint8_t> image = Filler(5000);
-    WriteHostFile("TOOLS/DOSROM", image);
+    for (std::string name : {"DOSROM", "dosrom.$$$"}) {
+        SCOPED_TRACE(name);
+        out.str("");
+        WriteHostFile("TOOLS/" + name, image);
+        PlaceOffsetRecord record;
+        String staging;
+        EXPECT_FALSE(Stage(name, true, record, staging));
+        EXPECT_EQ(out.str(), "The staging file cannot replace the package C:\\TOOLS\\" + name + "!\n");
+        EXPECT_EQ(ReadHostFile("TOOLS/" + name), image);
+        std::filesystem::remove(Host("TOOLS/" + name));
+    }
+}
+
+// A staging name that is a link to the package: the link is replaced, the
+// package stays whole.
+TEST_F(StagingCopyTest, StagingNameLinkedToThePackageLeavesThePackageWhole) {
+    std::vector<uint8_t> image = Filler(5000);
+    WriteHostFile("TOOLS/NEW.ROM", image);
+    std::filesystem::create_symlink("NEW.ROM", Host("TOOLS/DOSROM"));
     PlaceOffsetRecord record;
     String staging;
-    EXPECT_FALSE(Stage("DOSROM", true, record, staging));
-    EXPECT_EQ(out.str(), "The staging file cannot replace the package C:\\TOOLS\\DOSROM!\n");
-    EXPECT_EQ(ReadHostFile("TOOLS/DOSROM"), image);
+    ASSERT_TRUE(Stage("NEW.ROM", true, record, staging));
+    EXPECT_EQ(ReadHostFile("TOOLS/NEW.ROM"), image);
+    EXPECT_FALSE(std::filesystem::is_symlink(Host("TOOLS/DOSROM")));
+    EXPECT_EQ(ReadHostFile("TOOLS/DOSROM").size(), image.size() + 56);
+}
+
+// Ctrl-C noted while the copy is being written: the run ends at the next
+// write, the begun copy is removed and the previous DOSROM stays.
+class InterruptingDos : public platform::Dos {
+public:
+    class File : public platform::File {
+    public:
+        explicit File(platform::File* inner) : inner_(inner) {}
+        size_t Read(void* buffer, size_t count) override { return inner_->Read(buffer, count); }
+        size_t Write(const void* buffer, size_t count) override {
+            if (++writes == 3) host::NoteInterrupt(SIGINT);
+            return inner_->Write(buffer, count);
+        }
+        bool Seek(int32_t offset, platform::SeekFrom from) override { return inner_->Seek(offset, from); }
+        int32_t Tell() override { return inner_->Tell(); }
+        int GetByte() override { return inner_->GetByte(); }
+        bool ReadLine(char* buffer, int size) override { return inner_->ReadLine(buffer, size); }
+        bool Flush() override { return inner_->Flush(); }
+        int writes = 0;
+
+    private:
+        std::unique_ptr<platform::File> inner_;
+    };
+    explicit InterruptingDos(platform::Dos& inner) : inner_(inner) {}
+    const char* ProgramPath() override { return inner_.ProgramPath(); }
+    platform::File* Open(const char* path, const char* mode) override {
+        platform::File* file = inner_.Open(path, mode);
+        return file == nullptr || mode[0] != 'w' ? file : new File(file);
+    }
+    bool Rename(const char* from, const char* to) override { return inner_.Rename(from, to); }
+    bool Remove(const char* path) override { return inner_.Remove(path); }
+    void WriteStdout(const char* text, size_t count) override { inner_.WriteStdout(text, count); }
+    uint16_t StdoutDeviceInfo() override { return inner_.StdoutDeviceInfo(); }
+    int RunCommand(const char* command) override { return inner_.RunCommand(command); }
+    void Exit(int status) override { inner_.Exit(status); }
+
+private:
+    platform::Dos& inner_;
+};
+
+TEST_F(StagingCopyTest, InterruptedCopyLeavesThePreviousStagingFileAndNoTemporaryFile) {
+    WriteHostFile("TOOLS/NEW.ROM", Filler(0x20000));
+    WriteHostFile("TOOLS/DOSROM", Filler(300));
+    InterruptingDos interrupting(*dos);
+    platform::Services services = platform::Current();
+    services.dos = &interrupting;
+    platform::Install(services);
+    PlaceOffsetRecord record;
+    String staging;
+    host::EndKind ended = host::EndKind::Exit;
+    try {
+        Stage("NEW.ROM", true, record, staging);
+    } catch (const host::RunEnd& end) {
+        ended = end.kind;
+        EXPECT_EQ(end.status, 128 + SIGINT);
+    }
+    host::ClearInterrupt();
+    services.dos = dos.get();
+    platform::Install(services);
+    EXPECT_EQ(ended, host::EndKind::Interrupted);
+    EXPECT_EQ(ReadHostFile("TOOLS/DOSROM"), Filler(300));
+    EXPECT_FALSE(std::filesystem::exists(Host("TOOLS/DOSROM.$$$")));
 }
 
 // A file that takes only the first `room` bytes written to it.
@@ -258,6 +345,8 @@ public:
         ++writeOpens;
         return writeOpens == 1 ? new ShortFile(file, room_) : file;
     }
+    bool Rename(const char* from, const char* to) override { return inner_.Rename(from, to); }
+    bool Remove(const char* path) override { return inner_.Remove(path); }
     void WriteStdout(const char* text, size_t count) override { inner_.WriteStdout(text, count); }
     uint16_t StdoutDeviceInfo() override { return inner_.StdoutDeviceInfo(); }
     int RunCommand(const char* command) override { return inner_.RunCommand(command); }
@@ -270,24 +359,31 @@ private:
     size_t room_;
 };
 
-TEST_F(StagingCopyTest, FullDiskLeavesAnEmptyStagingFile) {
+TEST_F(StagingCopyTest, FullDiskLeavesThePreviousStagingFileAndNoTemporaryFile) {
     for (size_t room : {size_t{10}, size_t{24 + 0x8000 + 100}, size_t{24 + 0x10000}}) {
-        SCOPED_TRACE(room);
-        out.str("");
-        WriteHostFile("TOOLS/NEW.ROM", Filler(0x10000));
-        FullDiskDos full(*dos, room);
-        platform::Services services = platform::Current();
-        services.dos = &full;
-        platform::Install(services);
-        PlaceOffsetRecord record;
-        String staging;
-        EXPECT_FALSE(Stage("NEW.ROM", true, record, staging));
-        services.dos = dos.get();
-        platform::Install(services);
-        EXPECT_EQ(out.str(), "Cannot write the staging file C:\\TOOLS\\DOSROM!\n");
-        EXPECT_EQ(full.writeOpens, 2);
-        EXPECT_TRUE(std::filesystem::exists(Host("TOOLS/DOSROM")));
-        EXPECT_EQ(std::filesystem::file_size(Host("TOOLS/DOSROM")), 0u);
+        for (bool previous : {false, true}) {
+            SCOPED_TRACE(std::to_string(room) + (previous ? " over a previous DOSROM" : ""));
+            out.str("");
+            std::filesystem::remove(Host("TOOLS/DOSROM"));
+            if (previous) WriteHostFile("TOOLS/DOSROM", Filler(300));
+            WriteHostFile("TOOLS/NEW.ROM", Filler(0x10000));
+            FullDiskDos full(*dos, room);
+            platform::Services services = platform::Current();
+            services.dos = &full;
+            platform::Install(services);
+            PlaceOffsetRecord record;
+            String staging;
+            EXPECT_FALSE(Stage("NEW.ROM", true, record, staging));
+            services.dos = dos.get();
+            platform::Install(services);
+            EXPECT_EQ(out.str(), "Cannot write the staging file C:\\TOOLS\\DOSROM!\n");
+            EXPECT_EQ(full.writeOpens, 1);
+            EXPECT_FALSE(std::filesystem::exists(Host("TOOLS/DOSROM.$$$")));
+            EXPECT_EQ(std::filesystem::exists(Host("TOOLS/DOSROM")), previous);
+            if (previous) {
+                EXPECT_EQ(ReadHostFile("TOOLS/DOSROM"), Filler(300));
+            }
+        }
     }
 }
 

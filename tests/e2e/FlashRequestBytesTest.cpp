@@ -18,11 +18,14 @@ TEST_F(ToolRunTest, PackageWhoseRecordSays103529) {
     // A program file of 103504 bytes holding a record: packed, its image
     // starts at 103504 + 25 = 103529.
     Bytes program(103504, 0x90);
-    Bytes record = TextBytes("$OFFSET$");
+    Bytes record = TextBytes(std::string("$OFFSET$\0\0\0\0TolvexPkg\0\0\0", 24));
     std::copy(record.begin(), record.end(), program.begin() + 4000);
     ws.Write("prog.bin", program);
     ws.Write("img.bin", Bytes(512, 0x5A));
-    ASSERT_EQ(ws.TolvexPc({"pack", "--program", "prog.bin", "--image", "img.bin", "-o", "c/TOOLS/UPDATE.EXE"}).status, 0);
+    ASSERT_EQ(ws.TolvexPc({"pack", "--program", "prog.bin", "--image", "img.bin", "--allow-unchecked", "-o",
+                           "c/TOOLS/UPDATE.EXE"})
+                  .status,
+              0);
     RunOptions options({"/X"});
     options.program = "C:\\TOOLS\\UPDATE.EXE";
     ProcessResult run = Run(options);

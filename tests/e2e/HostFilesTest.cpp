@@ -80,7 +80,8 @@ TEST(Pack, LaysOutProgramLeadingAreaImageAndTrailer) {
     PackFixture f = MakePackFixture();
     ws.Write("prog.exe", f.program);
     ws.Write("img.rom", f.image);
-    ProcessResult run = ws.TolvexPc({"pack", "--program", "prog.exe", "--image", "img.rom", "-o", "out.exe"});
+    ProcessResult run =
+        ws.TolvexPc({"pack", "--program", "prog.exe", "--image", "img.rom", "--allow-unchecked", "-o", "out.exe"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "");
     Bytes out = ws.Read("out.exe");
@@ -140,6 +141,83 @@ TEST(Pack, RefusesAProgramWithoutARecord) {
     EXPECT_EQ(run.err.rfind("tolvex-pc: plain.exe: ", 0), 0u) << run.err;
     EXPECT_NE(run.err.find("Place_Offset"), std::string::npos) << run.err;
     EXPECT_FALSE(ws.Exists("out.exe"));
+}
+
+// pack refuses what is not the tool and images it cannot check; the
+// output is never one of its inputs.
+TEST(Pack, RefusesWhatIsNotTheToolOrAnUncheckedImage) {
+    Workspace ws;
+    PackFixture f = MakePackFixture();
+    ws.Write("prog.exe", f.program);
+    ws.Write("img.rom", f.image);
+    const std::string script = "#!/bin/sh\necho \"$OFFSET$ is where the image goes, not here\"\n";
+    ws.WriteText("script.sh", script);
+    ASSERT_EQ(ws.TolvexPc({"make-image", "--model", "M1", "--version", "1.00", "--size", "4096", "-o", "good.rom"})
+                  .status,
+              0);
+    struct Case {
+        std::vector<std::string> args;
+        std::string line;
+    };
+    const Case cases[] = {
+        {{"--program", "script.sh", "--image", "good.rom", "-o", "out.exe"},
+         "script.sh: the first \"$OFFSET$\" (at 16) is not followed by the tool's Place_Offset record"},
+        {{"--program", "prog.exe", "--image", "img.rom", "-o", "out.exe"},
+         "img.rom: no valid \"$CN1368$\" block in the image (--allow-unchecked packs it anyway)"},
+        {{"--program", "prog.exe", "--image", "good.rom", "-o", "good.rom"}, "good.rom: the output would overwrite an input"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"pack"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        ProcessResult run = ws.TolvexPc(args);
+        EXPECT_EQ(run.status, 2) << c.line;
+        EXPECT_EQ(run.err.rfind("tolvex-pc: ", 0), 0u) << run.err;
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+        EXPECT_NE(run.err.find(c.line), std::string::npos) << run.err;
+        EXPECT_FALSE(ws.Exists("out.exe"));
+    }
+    EXPECT_EQ(ws.Read("script.sh"), Bytes(script.begin(), script.end()));
+    EXPECT_EQ(ws.Read("good.rom").size(), 4096u);
+    ASSERT_EQ(ws.TolvexPc({"pack", "--program", "prog.exe", "--image", "good.rom", "-o", "out.exe"}).status, 0);
+}
+
+// A trailer is "bad" when its sum is wrong, when its ImageOffset lies beyond
+// the file's image part, or when it disagrees with the record.
+TEST(Inspect, JudgesTheTrailersImageOffset) {
+    Workspace ws;
+    PackFixture f = MakePackFixture();
+    ws.Write("prog.exe", f.program);
+    ws.Write("img.rom", f.image);
+    ASSERT_EQ(ws.TolvexPc({"pack", "--program", "prog.exe", "--image", "img.rom", "--allow-unchecked", "-o", "out.exe"})
+                  .status,
+              0);
+    const Bytes packed = ws.Read("out.exe");
+    const size_t trailer = packed.size() - 32;
+    auto withOffset = [&](uint32_t offset) {
+        Bytes bytes = packed;
+        for (int i = 0; i < 4; ++i) bytes[trailer + 10 + i] = static_cast<uint8_t>(offset >> (8 * i));
+        bytes[trailer + 31] = Sum8(bytes, trailer, 31);
+        return bytes;
+    };
+    struct Case {
+        Bytes file;
+        std::string verdict;
+    };
+    Bytes badSum = packed;
+    badSum[trailer + 31] ^= 1;
+    const Case cases[] = {
+        {packed, "(good)"},
+        {badSum, "(bad)"},
+        {withOffset(static_cast<uint32_t>(packed.size())), "(bad: ImageOffset lies outside the file)"},
+        {withOffset(24), "(bad: ImageOffset disagrees with the Place_Offset record)"},
+    };
+    for (const Case& c : cases) {
+        ws.Write("case.exe", c.file);
+        ProcessResult run = ws.TolvexPc({"inspect", "case.exe"});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.out.find("PackageTrailer at " + std::to_string(trailer)), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find(c.verdict + "\n"), std::string::npos) << c.verdict << "\n" << run.out;
+    }
 }
 
 TEST(TolvexPc, OwnRefusalsAreOneLineOnStandardErrorWithStatus2) {

@@ -1,8 +1,15 @@
 #include "common/ToolRun.h"
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "app/Entry.h"
+#include "common/FolderLock.h"
+#include "host/Interrupts.h"
 #include "sim/BiosServices.h"
 #include "sim/Pc.h"
 #include "sim/firmware/FirmwareInstall.h"
@@ -10,7 +17,54 @@
 
 namespace toolrun {
 
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kFaultStatus = 3;
+
+sim::Outcome Interrupted() {
+    sim::Outcome outcome;
+    try {
+        host::StopIfInterrupted();
+    } catch (const host::RunEnd& end) {
+        outcome.ended = end.kind;
+        outcome.status = end.status;
+        outcome.text = end.text;
+    }
+    return outcome;
+}
+
+// Whether files can be made in the folder, tried before the run starts.
+void CheckWritable(const fs::path& folder) {
+    fs::path probe = folder / sim::NvramStore::kTemporaryFileName;
+    int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) throw SetupError(folder.string() + ": cannot write in the NVRAM folder (" + std::strerror(errno) + ")");
+    ::close(fd);
+    ::unlink(probe.c_str());
+}
+
+} // namespace
+
 RunResult RunTool(const RunSetup& setup) {
+    RunResult result;
+    FolderLock lock;
+    bool created = false;
+    if (setup.nvramFolder) {
+        const fs::path& folder = *setup.nvramFolder;
+        std::error_code error;
+        created = !fs::exists(folder, error);
+        fs::create_directories(folder, error);
+        if (error) throw SetupError(folder.string() + ": cannot create the NVRAM folder (" + error.message() + ")");
+        switch (lock.Take(folder / sim::NvramStore::kLockFileName, setup.lockWait, setup.lockWaiting)) {
+        case FolderLock::Result::Locked: break;
+        case FolderLock::Result::Interrupted: result.outcome = Interrupted(); return result;
+        case FolderLock::Result::Busy:
+        case FolderLock::Result::Failed: throw SetupError(lock.Why());
+        }
+        CheckWritable(folder);
+    }
+
     sim::PcOptions options;
     options.dos.drives = setup.drives;
     options.dos.programPath = setup.programPath;
@@ -18,22 +72,36 @@ RunResult RunTool(const RunSetup& setup) {
     options.trace = setup.trace;
     sim::Pc pc(setup.board, std::move(options));
     std::unique_ptr<sim::NvramStore> store;
-    if (auto error = sim::StartNvram(setup.board, setup.nvramFolder, store)) throw SetupError(*error);
+    if (auto error = sim::StartNvram(setup.board, setup.nvramFolder, created, store, result.nvramSkipped)) {
+        throw SetupError(*error);
+    }
     sim::InstalledFirmware firmware = sim::InstallFirmware(pc, *store);
     if (!firmware.error.empty()) throw SetupError("the board's " + firmware.error);
 
-    RunResult result;
-    result.outcome = sim::Run(pc, ToolMain, setup.switches);
-    result.warmBootFlag = pc.Bios().Peek16(sim::BiosServices::kWarmBoot);
-    if (firmware.handler) result.variablesSet = firmware.handler->Sets();
-    result.trace = pc.Trace().records;
-    // The store is non-volatile: what the firmware set stays, however the run ended.
-    if (setup.nvramFolder) {
-        if (auto error = store->SaveFolder(*setup.nvramFolder)) throw SetupError(*error);
+    if (host::InterruptSignal() != 0) {
+        result.outcome = Interrupted();
+    } else {
+        result.outcome = sim::Run(pc, ToolMain, setup.switches);
     }
+    result.warmBootFlag = pc.Bios().Peek16(sim::BiosServices::kWarmBoot);
+    if (result.outcome.ended == host::EndKind::Restart && result.warmBootFlag != kWarmBootFlag) {
+        result.outcome.ended = host::EndKind::Fault;
+        result.outcome.text = "a restart the tool did not ask for: " + result.outcome.text;
+    }
+    if (firmware.handler) result.variablesSet = firmware.handler->Sets();
+    result.nvramErrors = store->WriteErrors();
+    result.trace = pc.Trace().records;
     return result;
 }
 
-int HostStatus(const sim::Outcome& outcome) { return outcome.ended == host::EndKind::Exit ? outcome.status : 0; }
+int HostStatus(const sim::Outcome& outcome) {
+    switch (outcome.ended) {
+    case host::EndKind::Exit:
+    case host::EndKind::Interrupted: return outcome.status;
+    case host::EndKind::Restart: return 0;
+    case host::EndKind::Fault: return kFaultStatus;
+    }
+    return kFaultStatus;
+}
 
 } // namespace toolrun

@@ -4,7 +4,12 @@
 #include <stdexcept>
 #include <string>
 
+#include "host/ShownText.h"
+
 namespace tolvexpc {
+
+// A value given by the user, as a message shows it (host/ShownText.h).
+inline std::string ShownValue(const std::string& text) { return host::ShownText(text); }
 
 class CommandError : public std::runtime_error {
 public:

@@ -4,18 +4,32 @@
 #include <cstring>
 #include <fstream>
 
+#include <sys/stat.h>
+
 #include "CommandError.h"
 
 namespace tolvexpc {
 
-std::vector<uint8_t> ReadHostFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) throw CommandError("cannot read " + path + ": " + std::strerror(errno));
-    std::streamoff size = in.tellg();
-    if (size < 0 || !in.seekg(0)) throw CommandError("cannot read " + path);
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) throw CommandError("cannot read " + path);
-    return bytes;
+uint64_t CheckInputFile(const std::string& path, uint64_t limit) {
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0) throw CommandError("cannot read " + path + ": " + std::strerror(errno));
+    if (S_ISDIR(info.st_mode)) throw CommandError(path + " is a directory");
+    if (!S_ISREG(info.st_mode)) throw CommandError(path + " is not a regular file");
+    uint64_t size = static_cast<uint64_t>(info.st_size);
+    if (size > limit) {
+        throw CommandError(path + " is too big: " + std::to_string(size) + " bytes, at most " + std::to_string(limit));
+    }
+    return size;
+}
+
+void CheckOutputFile(const std::string& path) {
+    struct stat info;
+    if (::stat(path.c_str(), &info) == 0) {
+        if (S_ISDIR(info.st_mode)) throw CommandError(path + " is a directory");
+        if (!S_ISREG(info.st_mode)) throw CommandError(path + " is not a regular file");
+    }
+    std::ofstream out(path, std::ios::binary | std::ios::app);
+    if (!out) throw CommandError("cannot write " + path + ": " + std::strerror(errno));
 }
 
 void WriteHostFile(const std::string& path, const std::vector<uint8_t>& bytes) {

@@ -4,8 +4,10 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <iostream>
 
+#include "CommandError.h"
 #include "HostFiles.h"
 #include "LittleEndian.h"
 #include "Package.h"
@@ -36,43 +38,61 @@ std::string FieldText(const char* field, size_t size) {
     return text;
 }
 
-std::string DescribeRecord(const std::vector<uint8_t>& bytes) {
-    long at = FindPlaceOffsetRecord(bytes);
-    if (at < 0) return "Place_Offset record: none\n";
-    size_t record = static_cast<size_t>(at);
-    std::string label(reinterpret_cast<const char*>(bytes.data()) + record + 12, 12);
-    return Line("Place_Offset record at %zu: ImageOffset %u, Label \"%s\"", record, GetU32(bytes, record + 8),
-                FieldText(label.data(), label.size()).c_str());
+std::string DescribeRecord(const std::optional<FoundRecord>& record) {
+    if (!record) return "Place_Offset record: none\n";
+    const std::vector<uint8_t>& bytes = record->bytes;
+    return Line("Place_Offset record at %llu: ImageOffset %u, Label \"%s\"", static_cast<unsigned long long>(record->at),
+                GetU32(bytes, 8), FieldText(reinterpret_cast<const char*>(bytes.data()) + 12, 12).c_str());
 }
 
-std::string DescribeTrailer(const std::vector<uint8_t>& bytes) {
-    if (bytes.size() < PackageTrailerSize) return "PackageTrailer: none\n";
-    size_t at = bytes.size() - PackageTrailerSize;
-    if (std::memcmp(bytes.data() + at, "#NoxEL12", 8) != 0) return "PackageTrailer: none\n";
-    uint8_t sum = Sum8(bytes, at, 31);
-    return Line("PackageTrailer at %zu: TrailerFormat %u, TrailerSize %u, ImageOffset %u, TrailerSum 0x%02X (%s)", at,
-                bytes[at + 8], bytes[at + 9], GetU32(bytes, at + 10), bytes[at + 31],
-                sum == bytes[at + 31] ? "good" : "bad");
+// The last 32 bytes of the file.
+std::vector<uint8_t> ReadTail(const std::string& path, uint64_t size) {
+    std::vector<uint8_t> tail(PackageTrailerSize);
+    std::ifstream in(path, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(size - PackageTrailerSize));
+    if (!in.read(reinterpret_cast<char*>(tail.data()), PackageTrailerSize)) throw CommandError("cannot read " + path);
+    return tail;
 }
 
-std::string DescribeBlocks(const std::vector<uint8_t>& bytes) {
+// "good", or "bad" with what is wrong: the sum, or an ImageOffset outside
+// the file's image part or other than the record's.
+std::string TrailerVerdict(const std::vector<uint8_t>& trailer, uint64_t at, const std::optional<FoundRecord>& record) {
+    if (Sum8(trailer, 0, 31) != trailer[31]) return "bad";
+    uint32_t imageOffset = GetU32(trailer, 10);
+    if (imageOffset > at) return "bad: ImageOffset lies outside the file";
+    if (record && GetU32(record->bytes, 8) != imageOffset) return "bad: ImageOffset disagrees with the Place_Offset record";
+    return "good";
+}
+
+std::string DescribeTrailer(const std::string& path, uint64_t size, const std::optional<FoundRecord>& record) {
+    if (size < PackageTrailerSize) return "PackageTrailer: none\n";
+    std::vector<uint8_t> trailer = ReadTail(path, size);
+    if (std::memcmp(trailer.data(), "#NoxEL12", 8) != 0) return "PackageTrailer: none\n";
+    uint64_t at = size - PackageTrailerSize;
+    return Line("PackageTrailer at %llu: TrailerFormat %u, TrailerSize %u, ImageOffset %u, TrailerSum 0x%02X (%s)",
+                static_cast<unsigned long long>(at), trailer[8], trailer[9], GetU32(trailer, 10), trailer[31],
+                TrailerVerdict(trailer, at, record).c_str());
+}
+
+std::string DescribeBlocks(const std::string& path) {
     std::string text;
-    for (size_t at = 0; at + FirmwareInfoBlock::kBytes <= bytes.size(); ++at) {
-        if (std::memcmp(bytes.data() + at, FirmwareInfoBlock::kSignature, FirmwareInfoBlock::kSignatureLength) != 0) continue;
-        if (Sum8(bytes, at, FirmwareInfoBlock::kBytes) != 0) {
-            text += Line("\"$CN1368$\" at %zu: the 64 bytes do not add up to 0, not a block", at);
-            continue;
+    ForEachInfoBlock(path, [&](uint64_t at, const std::vector<uint8_t>& bytes) {
+        if (bytes.size() < FirmwareInfoBlock::kBytes) return;
+        unsigned long long where = static_cast<unsigned long long>(at);
+        if (!IsValidInfoBlock(bytes)) {
+            text += Line("\"$CN1368$\" at %llu: the 64 bytes do not add up to 0, not a block", where);
+            return;
         }
-        FirmwareInfoBlock block = FirmwareInfoBlock::FromBytes(bytes.data() + at);
+        FirmwareInfoBlock block = FirmwareInfoBlock::FromBytes(bytes.data());
         std::string version = FieldText(&block.PhaseCode, 1) + std::to_string(block.MajorVersion) + "." +
                               (block.MinorVersion < 10 ? "0" : "") + std::to_string(block.MinorVersion);
         if (block.Revison != '0' && block.Revison != 0) version += FieldText(&block.Revison, 1);
-        text += Line("\"$CN1368$\" block at %zu: model \"%s\", version %s, date %u/%02u/%02u, tag \"%s\", "
+        text += Line("\"$CN1368$\" block at %llu: model \"%s\", version %s, date %u/%02u/%02u, tag \"%s\", "
                      "minimum %u.%02u",
-                     at, FieldText(block.ModelName, sizeof block.ModelName).c_str(), version.c_str(), block.Year,
+                     where, FieldText(block.ModelName, sizeof block.ModelName).c_str(), version.c_str(), block.Year,
                      block.Month, block.Day, FieldText(block.Tag, sizeof block.Tag).c_str(), block.MinMajor,
                      block.MinMinor);
-    }
+    });
     return text.empty() ? "\"$CN1368$\" blocks: none\n" : text;
 }
 
@@ -86,9 +106,10 @@ CLI::App* InspectCommand::Declare(CLI::App& app) {
 }
 
 int InspectCommand::Execute() {
-    std::vector<uint8_t> bytes = ReadHostFile(file_);
-    std::cout << Line("%s: %zu bytes", file_.c_str(), bytes.size()) << DescribeRecord(bytes)
-              << DescribeTrailer(bytes) << DescribeBlocks(bytes);
+    uint64_t size = CheckInputFile(file_, UINT32_MAX);
+    std::optional<FoundRecord> record = FindPlaceOffsetRecord(file_);
+    std::cout << Line("%s: %llu bytes", file_.c_str(), static_cast<unsigned long long>(size)) << DescribeRecord(record)
+              << DescribeTrailer(file_, size, record) << DescribeBlocks(file_);
     return 0;
 }
 

@@ -1,7 +1,9 @@
 #include "MakeImageCommand.h"
 
 #include <CLI/CLI.hpp>
+#include <fstream>
 
+#include "CommandError.h"
 #include "HostFiles.h"
 #include "OptionTexts.h"
 #include "TestImage.h"
@@ -11,13 +13,13 @@ namespace tolvexpc {
 CLI::App* MakeImageCommand::Declare(CLI::App& app) {
     CLI::App* sub = app.add_subcommand(
         "make-image", "Write a test flash image: deterministic pseudo-random bytes holding one valid \"$CN1368$\" block");
-    sub->add_option("--model", model_, "ModelName of the block (up to 32 characters)")->required();
+    sub->add_option("--model", model_, "ModelName of the block (up to 32 bytes)")->required();
     sub->add_option("--version", version_, "MajorVersion.MinorVersion of the image, e.g. 1.05")->required();
     sub->add_option("--phase", phase_, "PhaseCode character")->capture_default_str();
     sub->add_option("--revision", revision_, "Revison character (0: none)")->capture_default_str();
     sub->add_option("--min", min_, "MinMajor.MinMinor of the block (default: the image's version)");
     sub->add_option("--date", date_, "build date YYYY-MM-DD")->capture_default_str();
-    sub->add_option("--tag", tag_, "build tag (up to 5 characters)");
+    sub->add_option("--tag", tag_, "build tag (up to 5 bytes)");
     sub->add_option("--size", size_, "image size in bytes")->capture_default_str()->check(CLI::Range(64u, 1u << 30));
     sub->add_option("--at", at_, "offset of the block in the image (default: size - 0x8000, or 0)")
         ->check(CLI::NonNegativeNumber);
@@ -47,7 +49,13 @@ int MakeImageCommand::Execute() {
     } else {
         options.at = size_ >= 0x8000 + 64 ? size_ - 0x8000 : 0;
     }
-    WriteHostFile(output_, MakeTestImage(options));
+    CheckTestImage(options);
+    CheckOutputFile(output_);
+    std::ofstream out(output_, std::ios::binary | std::ios::trunc);
+    if (!out) throw CommandError("cannot write " + output_);
+    WriteTestImage(options, out);
+    out.close();
+    if (!out) throw CommandError("cannot write " + output_);
     return 0;
 }
 

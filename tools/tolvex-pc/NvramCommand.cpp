@@ -43,7 +43,9 @@ CLI::App* NvramCommand::Declare(CLI::App& app) {
 int NvramCommand::Execute() {
     if (!std::filesystem::is_directory(folder_)) throw CommandError("no NVRAM folder " + folder_);
     sim::NvramStore store(UINT32_MAX);
-    if (auto error = store.LoadFolder(folder_)) throw CommandError(*error);
+    std::vector<std::string> skipped;
+    if (auto error = store.LoadFolder(folder_, skipped)) throw CommandError(*error);
+    for (const std::string& file : skipped) std::cerr << "tolvex-pc: NVRAM file skipped: " << file << '\n';
     for (const sim::NvramVariable& variable : store.Variables()) {
         std::string name = sim::Utf8FromUcs2(variable.name);
         if (!name_.empty() && name != name_) continue;

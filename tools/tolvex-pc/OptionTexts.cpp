@@ -8,7 +8,7 @@ namespace tolvexpc {
 
 namespace {
 [[noreturn]] void Malformed(const char* option, const std::string& text, const char* expected) {
-    throw CommandError(std::string(option) + " \"" + text + "\" is not " + expected);
+    throw CommandError(std::string(option) + " \"" + ShownValue(text) + "\" is not " + expected);
 }
 } // namespace
 

@@ -15,19 +15,12 @@ CLI::App* PackCommand::Declare(CLI::App& app) {
     sub->add_option("--program", program_, "the tool's program file (holding its Place_Offset record)")->required();
     sub->add_option("--image", image_, "the flash image to carry")->required();
     sub->add_option("-o,--output", output_, "packaged tool file to write")->required();
+    sub->add_flag("--allow-unchecked", allowUnchecked_, "pack an image that holds no valid \"$CN1368$\" block");
     return sub;
 }
 
 int PackCommand::Execute() {
-    std::vector<uint8_t> program = ReadHostFile(program_);
-    std::vector<uint8_t> image = ReadHostFile(image_);
-    std::vector<uint8_t> package;
-    try {
-        package = PackTool(program, image);
-    } catch (const CommandError& refusal) {
-        throw CommandError(program_ + ": " + refusal.what());
-    }
-    WriteHostFile(output_, package);
+    PackTool(program_, image_, output_, allowUnchecked_);
     // A packaged program stays runnable like the program it was made from.
     namespace fs = std::filesystem;
     std::error_code ignored;

@@ -15,6 +15,7 @@ private:
     std::string program_;
     std::string image_;
     std::string output_;
+    bool allowUnchecked_ = false;
 };
 
 } // namespace tolvexpc

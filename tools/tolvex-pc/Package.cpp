@@ -1,24 +1,119 @@
 #include "Package.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+
+#include <sys/stat.h>
 
 #include "CommandError.h"
+#include "HostFiles.h"
 #include "LittleEndian.h"
 
 namespace tolvexpc {
 
 namespace {
+
 const char PlaceOffsetMagic[8] = {'$', 'O', 'F', 'F', 'S', 'E', 'T', '$'};
 const char TrailerMagic[8] = {'#', 'N', 'o', 'x', 'E', 'L', '1', '2'};
+const char InfoBlockMagic[8] = {'$', 'C', 'N', '1', '3', '6', '8', '$'};
+constexpr size_t PieceSize = 1u << 20;
+constexpr uint64_t MaxFileSize = UINT32_MAX;
+
+bool SameFile(const std::string& a, const std::string& b) {
+    struct stat first, second;
+    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
 }
 
-long FindPlaceOffsetRecord(const std::vector<uint8_t>& bytes) {
-    if (bytes.size() < PlaceOffsetSize) return -1;
-    for (size_t i = 0; i + PlaceOffsetSize <= bytes.size(); ++i) {
-        if (std::memcmp(bytes.data() + i, PlaceOffsetMagic, sizeof PlaceOffsetMagic) == 0) return static_cast<long>(i);
+// Copies a file's bytes to `out` in pieces; `patch` may change each piece.
+void CopyInto(std::ofstream& out, const std::string& path,
+              const std::function<void(std::vector<uint8_t>&, uint64_t offset)>& patch) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw CommandError("cannot read " + path + ": " + std::strerror(errno));
+    std::vector<uint8_t> piece(PieceSize);
+    uint64_t offset = 0;
+    while (in) {
+        in.read(reinterpret_cast<char*>(piece.data()), static_cast<std::streamsize>(piece.size()));
+        size_t got = static_cast<size_t>(in.gcount());
+        if (got == 0) break;
+        std::vector<uint8_t> bytes(piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(got));
+        if (patch) patch(bytes, offset);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(got));
+        offset += got;
     }
-    return -1;
+    if (in.bad()) throw CommandError("cannot read " + path);
+}
+
+} // namespace
+
+void ReadInPieces(const std::string& path, size_t overlap, const PieceReader& piece) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw CommandError("cannot read " + path + ": " + std::strerror(errno));
+    std::vector<uint8_t> buffer(overlap + PieceSize);
+    size_t kept = 0;
+    uint64_t offset = 0;   // of buffer[0]
+    while (in) {
+        in.read(reinterpret_cast<char*>(buffer.data() + kept), static_cast<std::streamsize>(PieceSize));
+        size_t got = static_cast<size_t>(in.gcount());
+        if (got == 0) break;
+        size_t size = kept + got;
+        bool last = in.peek() == std::char_traits<char>::eof();
+        if (!piece(buffer.data(), size, offset, last)) return;
+        kept = std::min(overlap, size);
+        std::memmove(buffer.data(), buffer.data() + size - kept, kept);
+        offset += size - kept;
+    }
+    if (in.bad()) throw CommandError("cannot read " + path);
+}
+
+std::optional<FoundRecord> FindPlaceOffsetRecord(const std::string& path) {
+    std::optional<FoundRecord> found;
+    uint64_t searchedTo = 0;   // offsets below this were tried already
+    ReadInPieces(path, PlaceOffsetSize - 1, [&](const uint8_t* bytes, size_t size, uint64_t offset, bool) {
+        for (size_t i = static_cast<size_t>(searchedTo - offset); i + PlaceOffsetSize <= size; ++i) {
+            if (std::memcmp(bytes + i, PlaceOffsetMagic, sizeof PlaceOffsetMagic) == 0) {
+                found = FoundRecord{offset + i, std::vector<uint8_t>(bytes + i, bytes + i + PlaceOffsetSize)};
+                return false;
+            }
+        }
+        searchedTo = offset + (size >= PlaceOffsetSize ? size - PlaceOffsetSize + 1 : 0);
+        return true;
+    });
+    return found;
+}
+
+bool IsToolRecord(const std::vector<uint8_t>& record) {
+    if (record.size() != PlaceOffsetSize) return false;
+    size_t label = 12;
+    size_t end = label;
+    while (end < PlaceOffsetSize && record[end] >= 0x20 && record[end] <= 0x7E) ++end;
+    if (end == label || end == PlaceOffsetSize) return false;
+    return std::all_of(record.begin() + static_cast<std::ptrdiff_t>(end), record.end(), [](uint8_t b) { return b == 0; });
+}
+
+void ForEachInfoBlock(const std::string& path,
+                      const std::function<void(uint64_t at, const std::vector<uint8_t>& block)>& found) {
+    uint64_t searchedTo = 0;
+    ReadInPieces(path, InfoBlockSize - 1, [&](const uint8_t* bytes, size_t size, uint64_t offset, bool last) {
+        size_t i = static_cast<size_t>(searchedTo - offset);
+        for (; i + sizeof InfoBlockMagic <= size; ++i) {
+            // A block cut by the piece's end is looked at again in the next
+            // piece, unless this piece is the file's last.
+            if (i + InfoBlockSize > size && !last) break;
+            if (std::memcmp(bytes + i, InfoBlockMagic, sizeof InfoBlockMagic) != 0) continue;
+            size_t length = std::min<size_t>(InfoBlockSize, size - i);
+            found(offset + i, std::vector<uint8_t>(bytes + i, bytes + i + length));
+        }
+        searchedTo = offset + i;
+        return true;
+    });
+}
+
+bool IsValidInfoBlock(const std::vector<uint8_t>& block) {
+    return block.size() == InfoBlockSize && Sum8(block, 0, InfoBlockSize) == 0;
 }
 
 std::vector<uint8_t> MakePackageTrailer(uint32_t imageOffset) {
@@ -31,25 +126,65 @@ std::vector<uint8_t> MakePackageTrailer(uint32_t imageOffset) {
     return trailer;
 }
 
-std::vector<uint8_t> PackTool(const std::vector<uint8_t>& program, const std::vector<uint8_t>& image) {
-    long record = FindPlaceOffsetRecord(program);
-    if (record < 0) {
-        throw CommandError("the program holds no Place_Offset record (\"$OFFSET$\"), so it cannot carry a package");
+void PackTool(const std::string& program, const std::string& image, const std::string& output, bool allowUnchecked) {
+    uint64_t programSize = CheckInputFile(program, MaxFileSize);
+    uint64_t imageSize = CheckInputFile(image, MaxFileSize);
+    if (programSize + LeadingAreaSize + imageSize + PackageTrailerSize > MaxFileSize) {
+        throw CommandError(image + ": the package would exceed 4 GiB");
     }
-    uint64_t total = uint64_t{program.size()} + LeadingAreaSize + image.size() + PackageTrailerSize;
-    if (total > UINT32_MAX) throw CommandError("the package would exceed 4 GiB");
-    uint32_t imageOffset = static_cast<uint32_t>(program.size() + LeadingAreaSize);
+    if (SameFile(output, program) || SameFile(output, image)) {
+        throw CommandError(output + ": the output would overwrite an input");
+    }
+    std::optional<FoundRecord> record = FindPlaceOffsetRecord(program);
+    if (!record) {
+        throw CommandError(program + ": the program holds no Place_Offset record (\"$OFFSET$\"), so it cannot carry "
+                                     "a package");
+    }
+    if (!IsToolRecord(record->bytes)) {
+        throw CommandError(program + ": the first \"$OFFSET$\" (at " + std::to_string(record->at) +
+                           ") is not followed by the tool's Place_Offset record (offset field, label), so the file "
+                           "is not the tool");
+    }
+    if (!allowUnchecked) {
+        bool valid = false;
+        ForEachInfoBlock(image, [&](uint64_t, const std::vector<uint8_t>& block) { valid |= IsValidInfoBlock(block); });
+        if (!valid) {
+            throw CommandError(image + ": no valid \"$CN1368$\" block in the image (--allow-unchecked packs it "
+                                       "anyway)");
+        }
+    }
 
-    std::vector<uint8_t> package;
-    package.reserve(static_cast<size_t>(total));
-    package.insert(package.end(), program.begin(), program.end());
-    PutU32(package, static_cast<size_t>(record) + 8, imageOffset);
-    package.insert(package.end(), PlaceOffsetMagic, PlaceOffsetMagic + 8);
-    package.insert(package.end(), LeadingAreaSize - 8, 0);
-    package.insert(package.end(), image.begin(), image.end());
-    std::vector<uint8_t> trailer = MakePackageTrailer(imageOffset);
-    package.insert(package.end(), trailer.begin(), trailer.end());
-    return package;
+    uint32_t imageOffset = static_cast<uint32_t>(programSize + LeadingAreaSize);
+    uint8_t field[4];
+    for (int i = 0; i < 4; ++i) field[i] = static_cast<uint8_t>(imageOffset >> (8 * i));
+    uint64_t fieldAt = record->at + 8;
+    std::string partial = output + ".partial";
+    {
+        CheckOutputFile(partial);
+        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+        if (!out) throw CommandError("cannot write " + partial + ": " + std::strerror(errno));
+        CopyInto(out, program, [&](std::vector<uint8_t>& bytes, uint64_t offset) {
+            for (int i = 0; i < 4; ++i) {
+                if (fieldAt + i >= offset && fieldAt + i < offset + bytes.size()) bytes[fieldAt + i - offset] = field[i];
+            }
+        });
+        std::vector<uint8_t> leading(LeadingAreaSize, 0);
+        std::copy(PlaceOffsetMagic, PlaceOffsetMagic + 8, leading.begin());
+        out.write(reinterpret_cast<const char*>(leading.data()), LeadingAreaSize);
+        CopyInto(out, image, nullptr);
+        std::vector<uint8_t> trailer = MakePackageTrailer(imageOffset);
+        out.write(reinterpret_cast<const char*>(trailer.data()), PackageTrailerSize);
+        out.close();
+        if (!out) {
+            std::remove(partial.c_str());
+            throw CommandError("cannot write " + partial);
+        }
+    }
+    if (std::rename(partial.c_str(), output.c_str()) != 0) {
+        int error = errno;
+        std::remove(partial.c_str());
+        throw CommandError("cannot write " + output + ": " + std::strerror(error));
+    }
 }
 
 } // namespace tolvexpc

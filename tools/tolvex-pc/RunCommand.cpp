@@ -9,6 +9,8 @@
 #include "CommandError.h"
 #include "HostFiles.h"
 #include "RunReport.h"
+#include "host/Interrupts.h"
+#include "host/dos/DosPaths.h"
 #include "sim/board/BoardFile.h"
 
 namespace tolvexpc {
@@ -30,10 +32,10 @@ sim::Board LoadBoard(const std::string& file) {
 // X=DIR: the drive letter (upper case) and the folder's absolute path.
 std::pair<char, std::string> ParseDrive(const std::string& text) {
     if (text.size() < 3 || !std::isalpha(static_cast<unsigned char>(text[0])) || text[1] != '=') {
-        throw CommandError("--drive \"" + text + "\" is not X=DIR");
+        throw CommandError("--drive \"" + ShownValue(text) + "\" is not X=DIR");
     }
     fs::path folder = text.substr(2);
-    if (!fs::is_directory(folder)) throw CommandError("--drive " + text + ": no such folder");
+    if (!fs::is_directory(folder)) throw CommandError("--drive " + ShownValue(text) + ": no such folder");
     return {static_cast<char>(std::toupper(static_cast<unsigned char>(text[0]))), fs::absolute(folder).string()};
 }
 
@@ -52,6 +54,20 @@ std::string ProgramDosPath(const std::string& text, const std::map<char, std::st
     return path;
 }
 
+// The program file, when it exists, must be a file DOS can open: a folder,
+// FIFO or device is refused here rather than met by the tool.
+void CheckProgramFile(const std::string& dosPath, const std::map<char, std::string>& drives) {
+    host::DosConfig config;
+    config.drives = drives;
+    std::optional<std::string> host = host::DosPaths(config).Resolve(dosPath);
+    std::error_code error;
+    if (!host) return;
+    fs::file_status type = fs::status(*host, error);
+    if (error || !fs::exists(type)) return;
+    if (fs::is_directory(type)) throw CommandError("PROGRAM " + dosPath + " (" + *host + ") is a directory");
+    if (!fs::is_regular_file(type)) throw CommandError("PROGRAM " + dosPath + " (" + *host + ") is not a regular file");
+}
+
 void WriteTextFile(const std::string& path, const std::string& text) {
     WriteHostFile(path, std::vector<uint8_t>(text.begin(), text.end()));
 }
@@ -63,11 +79,17 @@ CLI::App* RunCommand::Declare(CLI::App& app) {
     sub->footer(
         "PROGRAM is the DOS path of the program file (argument 0), e.g. C:\\TOOLS\\TOLVEX.EXE; SWITCHes are the "
         "tool's, e.g. /NR /ROM:NEW.ROM.\nExit status: the tool's; 0 after the warm restart; 2 when tolvex-pc "
-        "refuses; 3 when the simulated machine stopped on a fault.");
+        "refuses; 3 when the simulated machine stopped on a fault or restarted without the tool's warm-boot "
+        "flag; 130 or 143 when Ctrl-C or SIGTERM ended the run.");
     sub->add_option("--board", board_, "board file (default: the built-in demo board)");
     sub->add_option("--drive", drives_, "map drive X: to host folder DIR (X=DIR; C: defaults to the current folder)")
         ->allow_extra_args(false);
-    sub->add_option("--nvram", nvram_, "NVRAM folder, read before and written after the run (default: in memory)");
+    sub->add_option("--nvram", nvram_,
+                    "NVRAM folder, locked for the run; each variable set or deleted is written to it before the "
+                    "firmware answers (default: in memory)");
+    sub->add_option("--lock-wait", lockWait_, "seconds to wait for another run's lock on the NVRAM folder")
+        ->capture_default_str()
+        ->check(CLI::Range(0.0, 3600.0));
     sub->add_option("--report", report_, "write how the run ended as JSON to FILE");
     sub->add_option("--trace", trace_, "write every port, memory and SMI access to FILE");
     sub->add_option("program", program_, "the program's DOS path")->required();
@@ -77,6 +99,7 @@ CLI::App* RunCommand::Declare(CLI::App& app) {
 }
 
 int RunCommand::Execute() {
+    host::CatchInterrupts();
     toolrun::RunSetup setup;
     setup.board = LoadBoard(board_);
     setup.drives['C'] = fs::current_path().string();
@@ -85,12 +108,18 @@ int RunCommand::Execute() {
         setup.drives[letter] = folder;
     }
     setup.programPath = ProgramDosPath(program_, setup.drives);
+    CheckProgramFile(setup.programPath, setup.drives);
     setup.switches = switches_;
     if (!nvram_.empty()) {
         if (fs::exists(nvram_) && !fs::is_directory(nvram_)) throw CommandError("--nvram " + nvram_ + " is not a folder");
         setup.nvramFolder = fs::path(nvram_);
     }
+    setup.lockWait = std::chrono::milliseconds(static_cast<int64_t>(lockWait_ * 1000));
+    setup.lockWaiting = [](const std::string& line) { std::cerr << "tolvex-pc: " << line << std::endl; };
     setup.trace = !trace_.empty();
+    // Where the results go is checked before the run, not after it.
+    if (!report_.empty()) CheckOutputFile(report_);
+    if (!trace_.empty()) CheckOutputFile(trace_);
 
     toolrun::RunResult result;
     try {
@@ -105,10 +134,13 @@ int RunCommand::Execute() {
         for (const sim::AccessRecord& record : result.trace) sim::WriteRecord(trace, record);
         if (!trace) throw CommandError("cannot write " + trace_);
     }
+    for (const std::string& skipped : result.nvramSkipped) std::cerr << "tolvex-pc: NVRAM file skipped: " << skipped << '\n';
+    for (const std::string& failed : result.nvramErrors) std::cerr << "tolvex-pc: NVRAM not written: " << failed << '\n';
     if (result.outcome.ended == host::EndKind::Fault) {
         std::cerr << "tolvex-pc: the machine stopped: " << result.outcome.text << '\n';
         return FaultStatus;
     }
+    if (result.outcome.ended == host::EndKind::Interrupted) std::cerr << "tolvex-pc: " << result.outcome.text << '\n';
     return toolrun::HostStatus(result.outcome);
 }
 

@@ -16,6 +16,7 @@ private:
     std::string board_;
     std::vector<std::string> drives_;
     std::string nvram_;
+    double lockWait_ = 10;
     std::string report_;
     std::string trace_;
     std::string program_;

@@ -14,6 +14,7 @@ const char* EndedText(host::EndKind kind) {
     case host::EndKind::Exit: return "exit";
     case host::EndKind::Restart: return "restart";
     case host::EndKind::Fault: return "fault";
+    case host::EndKind::Interrupted: return "interrupted";
     }
     return "fault";
 }
@@ -36,6 +37,8 @@ std::string RunReportJson(const toolrun::RunResult& result) {
     }
     report["fault"] = outcome.ended == host::EndKind::Fault ? nlohmann::ordered_json(outcome.text) : nullptr;
     report["files_left_open"] = outcome.filesLeftOpen;
+    report["nvram_skipped"] = result.nvramSkipped;
+    report["nvram_errors"] = result.nvramErrors;
     return report.dump(2) + "\n";
 }
 

@@ -3,7 +3,7 @@
 // firmware, holding exactly one valid "$CN1368$" information block and no
 // "$OFFSET$".
 #include <cstdint>
-#include <vector>
+#include <ostream>
 
 #include "sim/firmware/FirmwareConfig.h"
 
@@ -16,6 +16,8 @@ struct TestImageOptions {
 };
 
 // Throws CommandError when the block does not fit or a text is too long.
-std::vector<uint8_t> MakeTestImage(const TestImageOptions& options);
+void CheckTestImage(const TestImageOptions& options);
+// Writes the image to `out`, one piece at a time, after CheckTestImage.
+void WriteTestImage(const TestImageOptions& options, std::ostream& out);
 
 } // namespace tolvexpc

@@ -41,6 +41,11 @@ int main(int argc, char** argv) {
     std::vector<CLI::App*> subcommands;
     for (auto& command : commands) subcommands.push_back(command->Declare(app));
 
+    if (argc > 1 && argv[1][0] != '-') {
+        bool known = false;
+        for (CLI::App* sub : subcommands) known |= sub->check_name(argv[1]);
+        if (!known) return Refuse("unknown subcommand '" + std::string(argv[1]) + "'");
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& help) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/ToolRun.h"
+#include "host/Interrupts.h"
 #include "sim/board/BoardFile.h"
 
 namespace {
@@ -35,12 +36,13 @@ int main(int argc, char** argv) {
     setup.drives['C'] = self.parent_path().string();
     setup.programPath = "C:\\" + UpperCase(self.filename().string());
     for (int i = 1; i < argc; ++i) setup.switches.emplace_back(argv[i]);
+    host::CatchInterrupts();
     try {
         toolrun::RunResult result = toolrun::RunTool(setup);
         if (result.outcome.ended == host::EndKind::Fault) {
             std::cout.flush();
             std::cerr << "tolvex: the machine stopped: " << result.outcome.text << '\n';
-            return 3;
+            return toolrun::HostStatus(result.outcome);
         }
         return toolrun::HostStatus(result.outcome);
     } catch (const toolrun::SetupError& error) {

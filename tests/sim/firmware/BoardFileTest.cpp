@@ -145,8 +145,8 @@ value = 0x12
 }
 
 struct Faulty {
-    const char* text;
-    const char* expected;   // the message, after the file name and line
+    std::string text;
+    std::string expected;   // the message, after the file name and line
 };
 
 TEST(BoardFile, FaultsAreRefusedWithOneClearMessage) {
@@ -156,7 +156,14 @@ TEST(BoardFile, FaultsAreRefusedWithOneClearMessage) {
         {"[firmware]\nmajor = 1\n", "boards/test.toml:1: firmware.model: missing"},
         {"[firmware]\nmodel = 5\n", "boards/test.toml:2: firmware.model: expected a string, found an integer"},
         {"[firmware]\nmodel = \"X\"\nmajor = 256\n", "boards/test.toml:3: firmware.major: 0x100 is out of range (0 to 255)"},
-        {"[firmware]\nmodel = \"123456789012345678901234567890123\"\n", "firmware.model: \"123456789012345678901234567890123\" is longer than 32 characters"},
+        {"[firmware]\nmodel = \"123456789012345678901234567890123\"\n", "firmware.model: \"123456789012345678901234567890123\" is longer than 32 bytes"},
+        {"[firmware]\nmodel = \"caf\u00E9 \u00E9t\u00E9 \u00E9t\u00E9 \u00E9t\u00E9 \u00E9t\u00E9 \u00E9t\u00E9\"\n",
+         "firmware.model: \"caf\xC3\xA9 \xC3\xA9t\xC3\xA9 \xC3\xA9t\xC3\xA9 \xC3\xA9t\xC3\xA9 \xC3\xA9t\xC3\xA9 \xC3\xA9t\xC3\xA9\" is longer than 32 bytes"},
+        {"[firmware]\nmodel = \"A\\u0000B\"\n", "firmware.model: \"A\\0B\" holds a NUL character"},
+        {"[firmware]\nmodel = \"" + std::string(70, 'M') + "\\n\"\n", "firmware.model: \"" + std::string(60, 'M') + "...\" is longer than 32 bytes"},
+        {"[[nvram.variable]]\nname = \"" + std::string(512, 'N') + "\"\nguid = \"EC87D643-EBA4-4BB5-A1E5-3F3E36B20DA9\"\ndata = [1]\n",
+         "nvram.variable[0].name: longer than 511 characters"},
+        {"[[memory]]\naddress = 0xE0000\nfile = \"/dev/zero\"\n", "memory[0].file: \"/dev/zero\" is not a regular file"},
         {"[firmware]\nmodel = \"X\"\naddress = 0xD0000\n", "firmware.address: 0xD0000 is out of range (0xE0000 to 0xFFFC0)"},
         {"[firmware]\nmodel = \"X\"\ndate = \"2026-13-01\"\n", "firmware.date: month or day out of range"},
         {"[firmware]\nmodel = \"X\"\ndate = \"4 Sept\"\n", "firmware.date: \"4 Sept\" is not a date"},
@@ -181,6 +188,22 @@ TEST(BoardFile, FaultsAreRefusedWithOneClearMessage) {
         {"[[nvram.variable]]\nname = \"A\"\nguid = \"nope\"\ndata = [1]\n", "nvram.variable[0].guid: missing or not of the form"},
         {"[[nvram.variable]]\nname = \"A\"\nguid = \"EC87D643-EBA4-4BB5-A1E5-3F3E36B20DA9\"\n", "nvram.variable[0].data: give exactly one of data and file"},
         {"[firmware\nmodel = \"X\"\n", "boards/test.toml:1: "},
+        // Values that load but cannot work.
+        {"[firmware]\nmodel = \"X\"\ndate = \"-001-01-01\"\n", "firmware.date: \"-001-01-01\" is not a date"},
+        {"[acpi]\nsmi_command_port = 0x92\n", "acpi.smi_command_port: 0x92 belongs to the A20 gate and fast reset"},
+        {"[smi]\nport = 0x71\n", "smi.port: 0x71 belongs to the CMOS"},
+        {"[smi]\nport = 0xCFC\n", "smi.port: 0xCFC belongs to the PCI configuration ports"},
+        {"[pci]\necam_base = 0\n", "pci.ecam_base: the configuration window would overlap RAM"},
+        {"ram = 0x20000000\n[pci]\necam_base = 0x10000000\n", "pci.ecam_base: the configuration window would overlap RAM"},
+        {"[nvram]\ncapacity = 8\n[[nvram.variable]]\nname = \"AB\"\nguid = \"EC87D643-EBA4-4BB5-A1E5-3F3E36B20DA9\"\n"
+         "data = [1, 2, 3]\n",
+         "nvram.capacity: the variables take 9 bytes (names and data), more than 8"},
+        {"[[firmware]]\nmodel = \"X\"\naddress = 0xF0000\n[[firmware]]\nmodel = \"Y\"\naddress = 0xF0020\n",
+         "firmware: the information block at 0xF0020 overlaps the one at 0xF0000"},
+        {"[firmware]\nmodel = \"X\"\naddress = 0xF0000\n[acpi]\nrsdp_address = 0xF0030\n",
+         "acpi: the RSDP at 0xF0030 overlaps the information block at 0xF0000"},
+        {"[firmware]\nmodel = \"X\"\naddress = 0xF0000\n[acpi]\nrsdp_address = 0xE0000\ntables_address = 0xEF800\n",
+         "acpi: the tables at 0xEF800 overlap the information block at 0xF0000"},
     };
     for (const Faulty& c : cases) {
         std::string error = Refusal(c.text);
@@ -188,6 +211,27 @@ TEST(BoardFile, FaultsAreRefusedWithOneClearMessage) {
         EXPECT_EQ(error.rfind("boards/test.toml", 0), 0u) << error;
         EXPECT_EQ(error.find('\n'), std::string::npos) << error;
     }
+}
+
+TEST(BoardFile, MemoryImagesMayNotOverlap) {
+    fs::path folder = fs::path(TOLVEX_BINARY_DIR) / "board-file-tests";
+    fs::create_directories(folder);
+    std::ofstream(folder / "sixteen.bin", std::ios::binary) << std::string(16, '\x55');
+    std::string text = "[[memory]]\naddress = 0xE0000\nfile = \"sixteen.bin\"\n"
+                       "[[memory]]\naddress = 0xE0010\nfile = \"sixteen.bin\"\n";
+    std::string error;
+    EXPECT_TRUE(ParseBoardText(text, "boards/test.toml", folder, error)) << error;
+    text += "[[memory]]\naddress = 0xE0008\nfile = \"sixteen.bin\"\n";
+    EXPECT_NE(Refusal(text, folder).find("memory[2].address: the image overlaps the one at 0xE0000"), std::string::npos)
+        << Refusal(text, folder);
+}
+
+TEST(BoardFile, NotARegularFileIsRefusedBeforeReading) {
+    std::string error;
+    EXPECT_FALSE(LoadBoardFile(kBoards, error));
+    EXPECT_NE(error.find("is a directory"), std::string::npos) << error;
+    EXPECT_FALSE(LoadBoardFile("/dev/zero", error));
+    EXPECT_EQ(error, "/dev/zero is not a regular file");
 }
 
 TEST(BoardFile, MissingFileIsNamed) {

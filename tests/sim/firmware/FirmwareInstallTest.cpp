@@ -166,24 +166,30 @@ TEST_F(Firmware, BlockOutsideTheRomIsRefused) {
     EXPECT_NE(installed.error.find("A0000h"), std::string::npos) << installed.error;
 }
 
-TEST(StartNvram, FolderWhenItExistsElseTheBoardsVariables) {
+TEST(StartNvram, FolderWhenItHoldsVariablesElseTheBoardsWrittenToIt) {
     Board board = BoardFromText(
         "[[nvram.variable]]\nname = \"Seed\"\nguid = \"bbd1fc96-035d-41e6-a79c-7c5f9dac5108\"\ndata = [1]\n");
     fs::path folder = fs::path(TOLVEX_BINARY_DIR) / "start-nvram";
     fs::remove_all(folder);
+    fs::create_directories(folder);
     std::unique_ptr<NvramStore> store;
-    ASSERT_EQ(StartNvram(board, folder, store), std::nullopt);
+    std::vector<std::string> skipped;
+    // A folder the run created: the board's variables, on disk at once.
+    ASSERT_EQ(StartNvram(board, folder, true, store, skipped), std::nullopt);
     ASSERT_NE(store->Find(u"Seed", kFlashGuid), nullptr);
+    EXPECT_TRUE(fs::exists(folder / "Seed-bbd1fc96-035d-41e6-a79c-7c5f9dac5108"));
 
     store->Delete(u"Seed", kFlashGuid);
     store->Set(u"Kept", kFlashGuid, 7, {2});
-    ASSERT_EQ(store->SaveFolder(folder), std::nullopt);
-    ASSERT_EQ(StartNvram(board, folder, store), std::nullopt);
-    EXPECT_EQ(store->Find(u"Seed", kFlashGuid), nullptr);
-    EXPECT_NE(store->Find(u"Kept", kFlashGuid), nullptr);
+    for (bool created : {false, true}) {
+        ASSERT_EQ(StartNvram(board, folder, created, store, skipped), std::nullopt);
+        EXPECT_EQ(store->Find(u"Seed", kFlashGuid), nullptr);
+        EXPECT_NE(store->Find(u"Kept", kFlashGuid), nullptr);
+    }
 
-    ASSERT_EQ(StartNvram(board, std::nullopt, store), std::nullopt);
+    ASSERT_EQ(StartNvram(board, std::nullopt, false, store, skipped), std::nullopt);
     EXPECT_NE(store->Find(u"Seed", kFlashGuid), nullptr);
+    EXPECT_TRUE(skipped.empty());
 }
 
 } // namespace

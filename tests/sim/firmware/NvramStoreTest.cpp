@@ -1,15 +1,19 @@
 // The NVRAM store: its capacity, and its folder in the efivarfs layout, read
-// and written both by the store and by Debian's efivar tool.
+// and written both by the store and by Debian's efivar tool; each change
+// reaches the folder before it is answered, and nothing else is touched.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "sim/firmware/NvramStore.h"
 #include "sim/firmware/VariableStatus.h"
+#include "support/SmallDisk.h"
 
 namespace sim {
 namespace {
@@ -57,62 +61,189 @@ TEST(NvramStore, CapacityCountsNamesAndData) {
     EXPECT_EQ(store.Set(u"A/B", kFlashGuid, 7, {1}), variable_status::kInvalidParameter);
 }
 
-TEST(NvramStore, FolderRoundTrip) {
-    fs::path folder = FreshFolder("round-trip");
-    NvramStore store(4096);
-    store.Set(u"NoxELUtility", kFlashGuid, 7, {2, 0, 0, 0x23});
-    store.Set(u"Caf\u00E9", kSetupGuid, 3, {0xAA});
-    store.Set(u"Volatile", kSetupGuid, 6, {1});
-    ASSERT_EQ(store.SaveFolder(folder), std::nullopt);
+const char* const kFlashFile = "NoxELUtility-bbd1fc96-035d-41e6-a79c-7c5f9dac5108";
+const char* const kFlashFileUpper = "NoxELUtility-BBD1FC96-035D-41E6-A79C-7C5F9DAC5108";
 
-    EXPECT_EQ(FileBytes(folder / "NoxELUtility-bbd1fc96-035d-41e6-a79c-7c5f9dac5108"),
-              std::string("\x07\x00\x00\x00\x02\x00\x00\x23", 8));
-    EXPECT_EQ(FileBytes(folder / "Caf\xC3\xA9-ec87d643-eba4-4bb5-a1e5-3f3e36b20da9"),
-              std::string("\x03\x00\x00\x00\xAA", 5));
-    EXPECT_FALSE(fs::exists(folder / "Volatile-ec87d643-eba4-4bb5-a1e5-3f3e36b20da9"));
-
-    NvramStore loaded(4096);
-    WriteFile(folder / "notes.txt", "not a variable");
-    ASSERT_EQ(loaded.LoadFolder(folder), std::nullopt);
-    ASSERT_EQ(loaded.Variables().size(), 2u);
-    const NvramVariable* flash = loaded.Find(u"NoxELUtility", kFlashGuid);
-    ASSERT_NE(flash, nullptr);
-    EXPECT_EQ(flash->attributes, 7u);
-    EXPECT_EQ(flash->data, (std::vector<uint8_t>{2, 0, 0, 0x23}));
-    ASSERT_NE(loaded.Find(u"Caf\u00E9", kSetupGuid), nullptr);
-
-    // A deleted variable's file goes; files that are no variables stay.
-    loaded.Delete(u"Caf\u00E9", kSetupGuid);
-    ASSERT_EQ(loaded.SaveFolder(folder), std::nullopt);
-    EXPECT_FALSE(fs::exists(folder / "Caf\xC3\xA9-ec87d643-eba4-4bb5-a1e5-3f3e36b20da9"));
-    EXPECT_TRUE(fs::exists(folder / "notes.txt"));
+// Every file in the folder with its bytes.
+std::map<std::string, std::string> FolderFiles(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        files[entry.path().filename().string()] = FileBytes(entry.path());
+    }
+    return files;
 }
 
-TEST(NvramStore, LoadRefusesWhatItCannotHold) {
-    fs::path folder = FreshFolder("refusals");
+void Age(const fs::path& file, int seconds) {
+    fs::last_write_time(file, fs::last_write_time(file) - std::chrono::seconds(seconds));
+}
+
+TEST(NvramStore, BoundFolderHoldsEachChangeBeforeItReturns) {
+    fs::path folder = FreshFolder("write-through");
+    NvramStore store(4096);
+    store.Set(u"Caf\u00E9", kSetupGuid, 3, {0xAA});
+    store.Set(u"Volatile", kSetupGuid, 6, {1});
+    ASSERT_EQ(store.BindFolder(folder), std::nullopt);
+    EXPECT_EQ(FolderFiles(folder), (std::map<std::string, std::string>{
+                                       {"Caf\xC3\xA9-ec87d643-eba4-4bb5-a1e5-3f3e36b20da9", std::string("\x03\x00\x00\x00\xAA", 5)}}));
+
+    // Each set is on disk when Set returns; no temporary file stays behind.
+    ASSERT_EQ(store.Set(u"NoxELUtility", kFlashGuid, 7, {2, 0, 0, 0x23}), variable_status::kSuccess);
+    EXPECT_EQ(FileBytes(folder / kFlashFile), std::string("\x07\x00\x00\x00\x02\x00\x00\x23", 8));
+    ASSERT_EQ(store.Set(u"NoxELUtility", kFlashGuid, 7, {9}), variable_status::kSuccess);
+    EXPECT_EQ(FileBytes(folder / kFlashFile), std::string("\x07\x00\x00\x00\x09", 5));
+    EXPECT_FALSE(fs::exists(folder / NvramStore::kTemporaryFileName));
+
+    // Files that appeared meanwhile, and files that are no variables, are not
+    // the store's: a delete removes only the variable's own file.
+    WriteFile(folder / "Other-ec87d643-eba4-4bb5-a1e5-3f3e36b20da9", std::string("\x07\x00\x00\x00\x01", 5));
+    WriteFile(folder / "notes.txt", "not a variable");
+    ASSERT_EQ(store.Delete(u"Caf\u00E9", kSetupGuid), variable_status::kSuccess);
+    EXPECT_EQ(FolderFiles(folder).size(), 3u);
+    EXPECT_TRUE(fs::exists(folder / "Other-ec87d643-eba4-4bb5-a1e5-3f3e36b20da9"));
+    EXPECT_TRUE(fs::exists(folder / "notes.txt"));
+
+    // Another store loading the folder sees exactly what was answered.
+    NvramStore loaded(4096);
+    std::vector<std::string> skipped;
+    ASSERT_EQ(loaded.LoadFolder(folder, skipped), std::nullopt);
+    EXPECT_TRUE(skipped.empty());
+    ASSERT_EQ(loaded.Variables().size(), 2u);
+    ASSERT_NE(loaded.Find(u"NoxELUtility", kFlashGuid), nullptr);
+    EXPECT_EQ(loaded.Find(u"NoxELUtility", kFlashGuid)->data, std::vector<uint8_t>{9});
+    EXPECT_EQ(loaded.Find(u"Caf\u00E9", kSetupGuid), nullptr);
+}
+
+TEST(NvramStore, VolatileFilesStayUntilTheirVariableIsWritten) {
+    fs::path folder = FreshFolder("volatile");
+    fs::create_directories(folder);
+    WriteFile(folder / "Boot-ec87d643-eba4-4bb5-a1e5-3f3e36b20da9", std::string("\x06\x00\x00\x00\x01", 5));
+    NvramStore store(4096);
+    std::vector<std::string> skipped;
+    ASSERT_EQ(store.LoadFolder(folder, skipped), std::nullopt);
+    ASSERT_NE(store.Find(u"Boot", kSetupGuid), nullptr);
+    ASSERT_EQ(store.Set(u"NoxELUtility", kFlashGuid, 7, {1}), variable_status::kSuccess);
+    EXPECT_TRUE(fs::exists(folder / "Boot-ec87d643-eba4-4bb5-a1e5-3f3e36b20da9"));
+    // Made volatile, a non-volatile variable leaves the flash.
+    ASSERT_EQ(store.Set(u"NoxELUtility", kFlashGuid, 6, {1}), variable_status::kSuccess);
+    EXPECT_FALSE(fs::exists(folder / kFlashFile));
+}
+
+TEST(NvramStore, GuidSpellingsAreOneVariableAndTheNewerFileWins) {
+    for (bool upperIsNewer : {true, false}) {
+        SCOPED_TRACE(upperIsNewer);
+        fs::path folder = FreshFolder("spellings");
+        fs::create_directories(folder);
+        WriteFile(folder / kFlashFile, std::string("\x07\x00\x00\x00" "lower", 9));
+        WriteFile(folder / kFlashFileUpper, std::string("\x07\x00\x00\x00" "upper", 9));
+        Age(folder / (upperIsNewer ? kFlashFile : kFlashFileUpper), 60);
+
+        NvramStore store(4096);
+        std::vector<std::string> skipped;
+        ASSERT_EQ(store.LoadFolder(folder, skipped), std::nullopt);
+        ASSERT_EQ(store.Variables().size(), 1u);
+        std::string newer = upperIsNewer ? "upper" : "lower";
+        EXPECT_EQ(store.Variables()[0].data, std::vector<uint8_t>(newer.begin(), newer.end()));
+        // Nothing is removed before the variable is written ...
+        ASSERT_EQ(store.Set(u"Other", kSetupGuid, 7, {1}), variable_status::kSuccess);
+        EXPECT_TRUE(fs::exists(folder / kFlashFileUpper));
+        // ... then one file holds it, under its own name.
+        ASSERT_EQ(store.Set(u"NoxELUtility", kFlashGuid, 7, {'n', 'e', 'w'}), variable_status::kSuccess);
+        EXPECT_FALSE(fs::exists(folder / kFlashFileUpper));
+        EXPECT_EQ(FileBytes(folder / kFlashFile), std::string("\x07\x00\x00\x00" "new", 7));
+    }
+    // A delete removes every spelling.
+    fs::path folder = FreshFolder("spellings-delete");
+    fs::create_directories(folder);
+    WriteFile(folder / kFlashFile, std::string("\x07\x00\x00\x00\x01", 5));
+    WriteFile(folder / kFlashFileUpper, std::string("\x07\x00\x00\x00\x02", 5));
+    NvramStore store(4096);
+    std::vector<std::string> skipped;
+    ASSERT_EQ(store.LoadFolder(folder, skipped), std::nullopt);
+    ASSERT_EQ(store.Delete(u"NoxELUtility", kFlashGuid), variable_status::kSuccess);
+    EXPECT_TRUE(fs::is_empty(folder));
+}
+
+TEST(NvramStore, LoadSkipsWhatItCannotHoldAndKeepsTheRest) {
+    fs::path folder = FreshFolder("skips");
     NvramStore store(16);
-    std::optional<std::string> error = store.LoadFolder(folder);
+    std::vector<std::string> skipped;
+    std::optional<std::string> error = store.LoadFolder(folder, skipped);
     ASSERT_TRUE(error);
     EXPECT_NE(error->find(folder.string()), std::string::npos) << *error;
 
     fs::create_directories(folder);
-    WriteFile(folder / "Short-bbd1fc96-035d-41e6-a79c-7c5f9dac5108", "\x07\x00");
-    error = store.LoadFolder(folder);
-    ASSERT_TRUE(error);
-    EXPECT_NE(error->find("Short-bbd1fc96"), std::string::npos) << *error;
+    const std::string good = "Good-bbd1fc96-035d-41e6-a79c-7c5f9dac5108";
+    struct Case {
+        std::string file;
+        std::string bytes;
+        std::string why;   // empty: not a variable file at all
+    };
+    const Case cases[] = {
+        {"Short-bbd1fc96-035d-41e6-a79c-7c5f9dac5108", std::string("\x07\x00", 2), "shorter than its 4 attribute bytes"},
+        {"Empty-bbd1fc96-035d-41e6-a79c-7c5f9dac5108", "", "shorter than its 4 attribute bytes"},
+        {"Big-bbd1fc96-035d-41e6-a79c-7c5f9dac5108", std::string(4 + 17, '\0'), "larger than the NVRAM capacity"},
+        {"A\xC1\xA9-bbd1fc96-035d-41e6-a79c-7c5f9dac5108", std::string("\x07\x00\x00\x00\x01", 5), ""},
+        {"A\xE0\x80\xA9-bbd1fc96-035d-41e6-a79c-7c5f9dac5108", std::string("\x07\x00\x00\x00\x01", 5), ""},
+    };
+    for (const Case& c : cases) WriteFile(folder / c.file, c.bytes);
+    fs::create_directories(folder / "Dir-bbd1fc96-035d-41e6-a79c-7c5f9dac5108");
+    WriteFile(folder / good, std::string("\x07\x00\x00\x00\x01", 5));
 
-    WriteFile(folder / "Short-bbd1fc96-035d-41e6-a79c-7c5f9dac5108", std::string(4 + 17, '\0'));
-    error = store.LoadFolder(folder);
-    ASSERT_TRUE(error);
-    EXPECT_NE(error->find("capacity"), std::string::npos) << *error;
+    ASSERT_EQ(store.LoadFolder(folder, skipped), std::nullopt);
+    ASSERT_EQ(store.Variables().size(), 1u);
+    EXPECT_EQ(store.Variables()[0].name, u"Good");
+    std::string all;
+    for (const std::string& line : skipped) all += line + "\n";
+    EXPECT_EQ(skipped.size(), 4u) << all;
+    for (const Case& c : cases) {
+        if (c.why.empty()) {
+            // Names that are not UTF-8 in its shortest form name no variable.
+            EXPECT_EQ(all.find(c.file), std::string::npos) << all;
+        } else {
+            EXPECT_NE(all.find(c.file + ": " + c.why), std::string::npos) << all;
+        }
+    }
+    EXPECT_NE(all.find("Dir-bbd1fc96-035d-41e6-a79c-7c5f9dac5108: not a regular file"), std::string::npos) << all;
+
+    // Writing the store leaves the skipped files as they were.
+    ASSERT_EQ(store.Set(u"Good", kFlashGuid, 7, {2}), variable_status::kSuccess);
+    for (const Case& c : cases) EXPECT_EQ(FileBytes(folder / c.file), c.bytes) << c.file;
+}
+
+TEST(NvramStore, AChangeTheFolderRefusesIsAnsweredWithAnErrorAndNotMade) {
+    fs::path folder = FreshFolder("refused");
+    NvramStore store(4096);
+    ASSERT_EQ(store.BindFolder(folder), std::nullopt);
+    ASSERT_EQ(store.Set(u"Kept", kFlashGuid, 7, {1}), variable_status::kSuccess);
+    // A name longer than a file name may be.
+    std::u16string longName(300, u'N');
+    EXPECT_EQ(store.Set(longName, kFlashGuid, 7, {1}), variable_status::kDeviceError);
+    EXPECT_EQ(store.Find(longName, kFlashGuid), nullptr);
+    ASSERT_EQ(store.WriteErrors().size(), 1u);
+    EXPECT_NE(store.WriteErrors()[0].find("File name too long"), std::string::npos) << store.WriteErrors()[0];
+    EXPECT_EQ(FolderFiles(folder).size(), 1u);
+    EXPECT_EQ(FileBytes(folder / "Kept-bbd1fc96-035d-41e6-a79c-7c5f9dac5108"), std::string("\x07\x00\x00\x00\x01", 5));
+}
+
+TEST(NvramStore, AFullDiskAnswersOutOfResourcesAndKeepsTheOldFile) {
+    SmallDisk disk(FreshFolder("full-disk"), 16 * 1024);
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+    NvramStore store(1u << 20);
+    ASSERT_EQ(store.BindFolder(disk.Path()), std::nullopt);
+    ASSERT_EQ(store.Set(u"NoxELUtility", kFlashGuid, 7, {1, 2, 3}), variable_status::kSuccess);
+    EXPECT_EQ(store.Set(u"NoxELUtility", kFlashGuid, 7, std::vector<uint8_t>(64 * 1024, 0xEE)),
+              variable_status::kOutOfResources);
+    EXPECT_EQ(store.Find(u"NoxELUtility", kFlashGuid)->data, (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(FolderFiles(disk.Path()),
+              (std::map<std::string, std::string>{{kFlashFile, std::string("\x07\x00\x00\x00\x01\x02\x03", 7)}}));
 }
 
 TEST(NvramStore, EfivarReadsAndWritesTheSameLayout) {
     if (std::system("command -v efivar > /dev/null 2>&1") != 0) GTEST_SKIP() << "efivar is not installed";
     fs::path folder = FreshFolder("efivar");
     NvramStore store(4096);
+    ASSERT_EQ(store.BindFolder(folder), std::nullopt);
     store.Set(u"NoxELUtility", kFlashGuid, 7, {0x02, 0x3F, 0x80});
-    ASSERT_EQ(store.SaveFolder(folder), std::nullopt);
     std::string env = "EFIVARFS_PATH='" + folder.string() + "/' ";
 
     std::string listing = Shell(env + "efivar -l");
@@ -127,7 +258,8 @@ TEST(NvramStore, EfivarReadsAndWritesTheSameLayout) {
     WriteFile(data, "hello");
     Shell(env + "efivar -w -n ec87d643-eba4-4bb5-a1e5-3f3e36b20da9-EzUserSetupNVSync -t 7 -f '" + data.string() + "'");
     NvramStore loaded(4096);
-    ASSERT_EQ(loaded.LoadFolder(folder), std::nullopt);
+    std::vector<std::string> skipped;
+    ASSERT_EQ(loaded.LoadFolder(folder, skipped), std::nullopt);
     const NvramVariable* written = loaded.Find(u"EzUserSetupNVSync", kSetupGuid);
     ASSERT_NE(written, nullptr);
     EXPECT_EQ(written->attributes, 7u);

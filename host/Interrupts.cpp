@@ -1,0 +1,40 @@
+#include "host/Interrupts.h"
+
+#include <csignal>
+#include <cstring>
+#include <string>
+
+#include "host/RunEnd.h"
+
+namespace host {
+namespace {
+
+volatile std::sig_atomic_t noted = 0;
+
+extern "C" void OnInterrupt(int signal) { noted = signal; }
+
+} // namespace
+
+void CatchInterrupts() {
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;   // no SA_RESTART: a waiting read returns
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+int InterruptSignal() { return noted; }
+
+void NoteInterrupt(int signal) { noted = signal; }
+
+void ClearInterrupt() { noted = 0; }
+
+void StopIfInterrupted() {
+    int signal = noted;
+    if (signal == 0) return;
+    throw RunEnd{EndKind::Interrupted, 128 + signal, signal == SIGINT ? "interrupted (SIGINT)" : signal == SIGTERM ? "interrupted (SIGTERM)" : "interrupted (signal " + std::to_string(signal) + ")"};
+}
+
+} // namespace host

@@ -1,0 +1,72 @@
+#include "common/FolderLock.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include "host/Interrupts.h"
+
+namespace toolrun {
+
+namespace {
+constexpr std::chrono::milliseconds kPoll{50};
+}
+
+FolderLock::~FolderLock() {
+    if (fd_ >= 0) ::close(fd_);   // releases the lock
+}
+
+namespace {
+
+std::string Holder(const std::filesystem::path& lockFile) {
+    std::string holder;
+    std::ifstream(lockFile) >> holder;
+    return "process " + (holder.empty() ? std::string("(unknown)") : holder);
+}
+
+} // namespace
+
+FolderLock::Result FolderLock::Take(const std::filesystem::path& lockFile, std::chrono::milliseconds wait,
+                                    const std::function<void(const std::string&)>& waiting) {
+    fd_ = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd_ < 0) {
+        why_ = lockFile.string() + ": cannot create the lock file (" + std::strerror(errno) + ")";
+        return Result::Failed;
+    }
+    auto deadline = std::chrono::steady_clock::now() + wait;
+    bool told = false;
+    while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK && errno != EINTR) {
+            why_ = lockFile.string() + ": cannot lock (" + std::strerror(errno) + ")";
+            return Result::Failed;
+        }
+        if (host::InterruptSignal() != 0) return Result::Interrupted;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            char waited[32];
+            std::snprintf(waited, sizeof waited, "%g", std::chrono::duration<double>(wait).count());
+            why_ = "the NVRAM folder " + lockFile.parent_path().string() + " is in use by " + Holder(lockFile) +
+                   " (waited " + waited + " s)";
+            return Result::Busy;
+        }
+        if (!told && waiting) {
+            waiting("waiting for the NVRAM folder " + lockFile.parent_path().string() + ", in use by " +
+                    Holder(lockFile));
+            told = true;
+        }
+        std::this_thread::sleep_for(kPoll);
+    }
+    std::string pid = std::to_string(::getpid()) + "\n";
+    if (::ftruncate(fd_, 0) != 0 || ::pwrite(fd_, pid.data(), pid.size(), 0) != static_cast<ssize_t>(pid.size())) {
+        why_ = lockFile.string() + ": cannot write (" + std::strerror(errno) + ")";
+        return Result::Failed;
+    }
+    return Result::Locked;
+}
+
+} // namespace toolrun
