@@ -257,17 +257,17 @@ public:
     class File : public platform::File {
     public:
         explicit File(platform::File* inner) : inner_(inner) {}
-        size_t Read(void* buffer, size_t count) override { return inner_->Read(buffer, count); }
-        size_t Write(const void* buffer, size_t count) override {
+        int writes = 0;
+
+    protected:
+        size_t RawRead(void* buffer, size_t count) override { return inner_->Read(buffer, count); }
+        size_t RawWrite(const void* buffer, size_t count) override {
             if (++writes == 3) host::NoteInterrupt(SIGINT);
             return inner_->Write(buffer, count);
         }
-        bool Seek(int32_t offset, platform::SeekFrom from) override { return inner_->Seek(offset, from); }
-        int32_t Tell() override { return inner_->Tell(); }
-        int GetByte() override { return inner_->GetByte(); }
-        bool ReadLine(char* buffer, int size) override { return inner_->ReadLine(buffer, size); }
-        bool Flush() override { return inner_->Flush(); }
-        int writes = 0;
+        bool RawSeek(int32_t offset, platform::SeekFrom from) override { return inner_->Seek(offset, from); }
+        int32_t RawTell() override { return inner_->Tell(); }
+        bool RawFlush() override { return inner_->Flush(); }
 
     private:
         std::unique_ptr<platform::File> inner_;
