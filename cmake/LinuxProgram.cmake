@@ -8,6 +8,8 @@ add_executable(tolvex-linux ${tolvex_linux_sources}
                ${CMAKE_CURRENT_SOURCE_DIR}/tools/tolvex-pc/FlashRequestText.cpp)
 target_include_directories(tolvex-linux PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tools)
 target_link_libraries(tolvex-linux PRIVATE tolvex_linux tolvex_app CLI11::CLI11 nlohmann_json::nlohmann_json)
-if(TOLVEX_LINUX_STATIC)
+# The sanitizers cannot link statically; a sanitized tolvex-linux is for the
+# tests on this machine, not for the guests.
+if(TOLVEX_LINUX_STATIC AND NOT TOLVEX_SANITIZE)
   target_link_options(tolvex-linux PRIVATE -static)
 endif()

@@ -11,6 +11,15 @@ target_link_libraries(tolvex_toolrun PUBLIC tolvex_app tolvex_sim)
 # another copy of those bytes is linked in.
 add_executable(tolvex ${CMAKE_CURRENT_SOURCE_DIR}/tools/tolvex/main.cpp)
 target_link_libraries(tolvex PRIVATE tolvex_toolrun)
+# The program is what gets packed, scanned and copied at every staging: it
+# carries neither debug information nor a symbol table. Both go to
+# tolvex.debug beside it, which the program names for debuggers.
+if(CMAKE_OBJCOPY)
+  add_custom_command(TARGET tolvex POST_BUILD
+    COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE:tolvex> $<TARGET_FILE:tolvex>.debug
+    COMMAND ${CMAKE_OBJCOPY} --strip-all --add-gnu-debuglink=$<TARGET_FILE:tolvex>.debug $<TARGET_FILE:tolvex>
+    VERBATIM)
+endif()
 
 # tolvex-pc: runs the tool on a board, makes test images, packs the tool,
 # reads NVRAM folders and inspects packages.

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs, only those that are missing.
+# Installs the Debian packages the build and the tests need (the last line:
+# the QEMU guests of tests/real-firmware), only those that are missing.
 set -euo pipefail
 packages=(cmake g++ make pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev
           libtomlplusplus-dev libcli11-dev nlohmann-json3-dev acpica-tools efivar dpkg-dev
+          python3 qemu-system-x86 ovmf seabios busybox-static dosfstools mtools cpio kmod
           clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do

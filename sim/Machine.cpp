@@ -61,6 +61,21 @@ uint32_t Machine::FsRead(uint32_t offset, unsigned bytes) {
     return value;
 }
 
+void Machine::ReadFsBlock(uint32_t offset, uint8_t* bytes, uint32_t count) {
+    if (!processor_.FsHolds(offset, count)) {
+        // Byte by byte, so that a fault names the first byte outside FS.
+        for (uint32_t k = 0; k < count; ++k) bytes[k] = ReadFs8(offset + k);
+        return;
+    }
+    uint32_t linear = processor_.FsLinear(offset, 1, false);
+    memory_.ReadBlock(linear, bytes, count);
+    if (!trace_.enabled) return;
+    for (uint32_t k = 0; k < count; ++k) {
+        uint32_t at = linear + k;
+        if (at >= kOneMiB) trace_.Add(AccessRecord{AccessKind::MemoryRead, 8, at, bytes[k], {}});
+    }
+}
+
 void Machine::FsWrite(uint32_t offset, unsigned bytes, uint32_t value) {
     uint32_t linear = processor_.FsLinear(offset, bytes, true);
     if (linear >= kOneMiB) trace_.Add(AccessRecord{AccessKind::MemoryWrite, static_cast<uint8_t>(bytes * 8), linear, value, {}});

@@ -52,6 +52,7 @@ public:
     void WriteFs8(uint32_t offset, uint8_t value) override { FsWrite(offset, 1, value); }
     void WriteFs16(uint32_t offset, uint16_t value) override { FsWrite(offset, 2, value); }
     void WriteFs32(uint32_t offset, uint32_t value) override { FsWrite(offset, 4, value); }
+    void ReadFsBlock(uint32_t offset, uint8_t* bytes, uint32_t count) override;
 
     uint64_t ReadMsr(uint32_t index) override { return processor_.ReadMsr(index); }
     void WriteMsr(uint32_t index, uint64_t value) override { processor_.WriteMsr(index, value); }

@@ -40,6 +40,9 @@ public:
     // What the processor's accesses see: A20 applies, the ROM is read-only.
     uint32_t Read(uint32_t address, unsigned bytes);
     void Write(uint32_t address, unsigned bytes, uint32_t value);
+    // `count` one-byte Reads from address on, in ascending order; spans of
+    // RAM and ROM are copied in one step.
+    void ReadBlock(uint32_t address, uint8_t* out, size_t count);
 
     // Checked access for loaders, firmware handlers and tests: the physical
     // address as given (no A20), RAM and ROM only (the ROM is writable here).
@@ -59,8 +62,27 @@ private:
         void operator()(uint8_t* p) const { std::free(p); }
     };
 
+    // The addresses around one address that answer alike: one window (at
+    // offset address - windowBase), or RAM or ROM bytes (at
+    // bytes[address - first]), or nothing (both null).
+    struct Span {
+        uint32_t first = 1;
+        uint64_t end = 0;  // one past the last address; empty until found
+        MemoryWindow* window = nullptr;
+        uint32_t windowBase = 0;
+        uint8_t* bytes = nullptr;
+    };
+
     uint32_t Gate(uint32_t address) const { return a20_ ? address : address & ~0x100000u; }
     const Mapping* FindWindow(uint32_t address) const;
+    Span Locate(uint32_t address) const;
+    // The span of the last access, taken again while accesses stay in it.
+    const Span& SpanOf(uint32_t address) {
+        if (address < span_.first || address >= span_.end) span_ = Locate(address);
+        return span_;
+    }
+    // True when `bytes` gated addresses from `at` on follow each other.
+    bool Contiguous(uint32_t at, size_t bytes) const { return a20_ || (at & 0xFFFFFu) + bytes <= 0x100000u; }
     uint8_t* Byte(uint32_t address) const;  // RAM or ROM byte, or null
     static bool InRom(uint32_t address) { return address >= kRomBase && address < kRomEnd; }
 
@@ -69,6 +91,7 @@ private:
     std::vector<uint8_t> rom_;
     std::vector<Mapping> windows_;
     bool a20_ = false;
+    Span span_;
 };
 
 } // namespace sim

@@ -56,6 +56,11 @@ public:
     // The linear address of an access of `bytes` at FS:offset; faults when
     // the access lies outside the segment or writes a read-only one.
     uint32_t FsLinear(uint32_t offset, unsigned bytes, bool write) const;
+    // True when reads of `count` bytes from FS:offset on all lie inside an
+    // ordinary (not expand-down) usable FS segment.
+    bool FsHolds(uint32_t offset, uint32_t count) const {
+        return fsUsable_ && !fs_.expandDown && count > 0 && uint64_t{offset} + count - 1 <= fs_.limit;
+    }
 
     uint64_t ReadMsr(uint32_t index) const;
     void WriteMsr(uint32_t index, uint64_t value);

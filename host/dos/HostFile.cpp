@@ -46,7 +46,7 @@ int HostFile::RawGet() {
     return c;
 }
 
-size_t HostFile::Read(void* buffer, size_t count) {
+size_t HostFile::RawRead(void* buffer, size_t count) {
     StopIfInterrupted();
     Switch(Last::Read);
     if (!text_) return std::fread(buffer, 1, count, file_);
@@ -60,7 +60,7 @@ size_t HostFile::Read(void* buffer, size_t count) {
     return n;
 }
 
-size_t HostFile::Write(const void* buffer, size_t count) {
+size_t HostFile::RawWrite(const void* buffer, size_t count) {
     StopIfInterrupted();
     Switch(Last::Write);
     if (!text_) return std::fwrite(buffer, 1, count, file_);
@@ -73,36 +73,17 @@ size_t HostFile::Write(const void* buffer, size_t count) {
     return n;
 }
 
-bool HostFile::Seek(int32_t offset, platform::SeekFrom from) {
+bool HostFile::RawSeek(int32_t offset, platform::SeekFrom from) {
     int whence = from == platform::SeekFrom::Start ? SEEK_SET : from == platform::SeekFrom::Current ? SEEK_CUR : SEEK_END;
     last_ = Last::None;
     return std::fseek(file_, offset, whence) == 0;
 }
 
-int32_t HostFile::Tell() {
+int32_t HostFile::RawTell() {
     long position = std::ftell(file_);
     return position < 0 || position > 0x7FFFFFFFL ? -1 : static_cast<int32_t>(position);
 }
 
-int HostFile::GetByte() {
-    Switch(Last::Read);
-    return RawGet();
-}
-
-bool HostFile::ReadLine(char* buffer, int size) {
-    if (buffer == nullptr || size < 1) return false;
-    Switch(Last::Read);
-    int n = 0;
-    while (n < size - 1) {
-        int c = RawGet();
-        if (c == EOF) break;
-        buffer[n++] = static_cast<char>(c);
-        if (c == '\n') break;
-    }
-    buffer[n] = '\0';
-    return n > 0;
-}
-
-bool HostFile::Flush() { return std::fflush(file_) == 0; }
+bool HostFile::RawFlush() { return std::fflush(file_) == 0; }
 
 } // namespace host

@@ -1,8 +1,9 @@
 #pragma once
-// A DOS buffered file stream over a host file. Binary mode passes bytes
-// unchanged; text mode, as the DOS C library does, drops a carriage return
-// before a line feed on reading and writes a line feed as carriage return
-// and line feed. One position serves reading and writing.
+// The stream under a DOS file, over a host file (platform::File keeps the
+// read buffer on top of it). Binary mode passes bytes unchanged; text mode,
+// as the DOS C library does, drops a carriage return before a line feed on
+// reading and writes a line feed as carriage return and line feed. One
+// position serves reading and writing.
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -25,13 +26,13 @@ public:
     HostFile(std::FILE* file, bool text, std::function<void(HostFile*)> closed);
     ~HostFile() override;
 
-    size_t Read(void* buffer, size_t count) override;
-    size_t Write(const void* buffer, size_t count) override;
-    bool Seek(int32_t offset, platform::SeekFrom from) override;
-    int32_t Tell() override;
-    int GetByte() override;
-    bool ReadLine(char* buffer, int size) override;
-    bool Flush() override;
+protected:
+    size_t RawRead(void* buffer, size_t count) override;
+    size_t RawWrite(const void* buffer, size_t count) override;
+    bool RawSeek(int32_t offset, platform::SeekFrom from) override;
+    int32_t RawTell() override;
+    bool RawFlush() override;
+    bool PositionsCountBytes() const override { return !text_; }
 
 private:
     enum class Last { None, Read, Write };

@@ -26,7 +26,7 @@ bool NextImageBlock(platform::File& file, uint8_t (&bytes)[FirmwareInfoBlock::kB
         if (next < 0) return false;
         if (next != signature[1]) {
             // That byte may itself start a candidate.
-            file.Seek(-1, platform::SeekFrom::Current);
+            file.UngetByte();
             continue;
         }
         int32_t start = file.Tell() - 2;

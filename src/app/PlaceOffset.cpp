@@ -34,18 +34,38 @@ bool IsPlaceOffsetMagic(const uint8_t* bytes) {
 
 bool FindPlaceOffset(platform::File& file, PlaceOffsetRecord& out) {
     if (!file.Seek(0, platform::SeekFrom::Start)) return false;
+    // The bytes from the '$' under test on, read once each: a candidate
+    // grows while it agrees with the magic, and after a miss the next '$'
+    // already in it moves to the front. A file that ends before a record
+    // is complete holds no later record either.
+    const int first = OwnPlaceOffset[0];
+    uint8_t candidate[PlaceOffsetRecord::Size];
+    uint32_t held = 0;
     for (;;) {
-        int byte = file.GetByte();
-        if (byte < 0) return false;
-        if (byte != OwnPlaceOffset[0]) continue;
-        int32_t next = file.Tell();
-        if (next <= 0 || !file.Seek(next - 1, platform::SeekFrom::Start)) return false;
-        uint8_t candidate[PlaceOffsetRecord::Size];
-        if (file.Read(candidate, sizeof candidate) == sizeof candidate && IsPlaceOffsetMagic(candidate)) {
+        if (held == 0) {
+            int byte = file.GetByte();
+            if (byte < 0) return false;
+            if (byte != first) continue;
+            candidate[held++] = static_cast<uint8_t>(byte);
+        }
+        while (held < PlaceOffsetRecord::MagicSize && candidate[held - 1] == OwnPlaceOffset[held - 1]) {
+            int byte = file.GetByte();
+            if (byte < 0) return false;
+            candidate[held++] = static_cast<uint8_t>(byte);
+        }
+        if (held == PlaceOffsetRecord::MagicSize && IsPlaceOffsetMagic(candidate)) {
+            while (held < PlaceOffsetRecord::Size) {
+                int byte = file.GetByte();
+                if (byte < 0) return false;
+                candidate[held++] = static_cast<uint8_t>(byte);
+            }
             std::memcpy(out.Bytes, candidate, sizeof candidate);
             return true;
         }
-        if (!file.Seek(next, platform::SeekFrom::Start)) return false;
+        uint32_t next = 1;
+        while (next < held && candidate[next] != first) ++next;
+        held -= next;
+        std::memmove(candidate, candidate + next, held);
     }
 }
 

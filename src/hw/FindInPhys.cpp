@@ -32,7 +32,9 @@ uint32_t HardwareAccess::FindInPhys(uint32_t start, uint32_t length, Step step, 
         // size >= span here, so at least the first candidate is tested.
         for (uint64_t k = 0; k * stride + span <= size; ++k) {
             const uint64_t at = k * stride;
-            if (patternLength == 0 || std::memcmp(window + at, wanted, patternLength) == 0) {
+            // The first byte decides most candidates without a full compare.
+            if (patternLength == 0 ||
+                (window[at] == wanted[0] && std::memcmp(window + at, wanted, patternLength) == 0)) {
                 if (remainingMatches == 0) return static_cast<uint32_t>(address + at);
                 --remainingMatches;
             }

@@ -85,6 +85,11 @@ uint32_t FlatMemory::Peek32(uint32_t address) {
     return ThroughFsZero([address](platform::Machine& m) { return m.ReadFs32(address); });
 }
 
+void FlatMemory::PeekBlock(uint32_t address, uint8_t* buffer, uint32_t count) {
+    if (count == 0) return;
+    ThroughFsZero([address, buffer, count](platform::Machine& m) { m.ReadFsBlock(address, buffer, count); });
+}
+
 void FlatMemory::Poke8(uint32_t address, uint8_t value) {
     ThroughFsZero([address, value](platform::Machine& m) { m.WriteFs8(address, value); });
 }

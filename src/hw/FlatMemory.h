@@ -25,6 +25,9 @@ public:
     uint8_t Peek8(uint32_t address);
     uint16_t Peek16(uint32_t address);
     uint32_t Peek32(uint32_t address);
+    // `count` byte reads from the address on, in ascending order, with FS
+    // saved and restored around the whole block.
+    void PeekBlock(uint32_t address, uint8_t* buffer, uint32_t count);
     void Poke8(uint32_t address, uint8_t value);
     void Poke16(uint32_t address, uint16_t value);
     void Poke32(uint32_t address, uint32_t value);

@@ -1,7 +1,7 @@
 #include "hw/HardwareAccess.h"
 
 // Single accesses of their width (device memory cares); blocks go byte by
-// byte in ascending order.
+// byte in ascending order (a block read as one machine step of byte reads).
 uint8_t HardwareAccess::ReadPhys8(uint32_t address) { return Peek8(address); }
 uint16_t HardwareAccess::ReadPhys16(uint32_t address) { return Peek16(address); }
 uint32_t HardwareAccess::ReadPhys32(uint32_t address) { return Peek32(address); }
@@ -22,7 +22,7 @@ bool HardwareAccess::WritePhys32(uint32_t address, uint32_t value) {
 }
 
 bool HardwareAccess::ReadPhysBlock(uint32_t address, uint8_t* buffer, uint32_t count) {
-    for (uint32_t k = 0; k < count; ++k) buffer[k] = ReadPhys8(address + k);
+    PeekBlock(address, buffer, count);
     return true;
 }
 

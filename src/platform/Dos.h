@@ -4,6 +4,7 @@
 // interpreter and process exit.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace platform {
 
@@ -12,19 +13,60 @@ enum class SeekFrom { Start, Current, End };
 // A buffered file stream with one position shared by reading and writing.
 // In text mode a carriage return before a line feed is dropped on reading
 // and a line feed is written as carriage return and line feed.
+//
+// Reading is buffered here: GetByte takes the next byte from a read buffer
+// of up to 64 KiB, refilled with one RawRead. Seek, Tell, Read, Write and
+// Flush see the position of the bytes handed out, not of the buffer's end.
+// A stream whose positions are not byte counts of what is read (text mode)
+// reads unbuffered, one RawRead per GetByte.
 class File {
 public:
+    static constexpr size_t kReadBuffer = 0x10000;
+
+    File() = default;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
     virtual ~File() = default;
-    virtual size_t Read(void* buffer, size_t count) = 0;
-    virtual size_t Write(const void* buffer, size_t count) = 0;
-    virtual bool Seek(int32_t offset, SeekFrom from) = 0;
-    virtual int32_t Tell() = 0;
+
     // The next byte, or -1 at the end of the file.
-    virtual int GetByte() = 0;
+    int GetByte() { return next_ < end_ ? *next_++ : Refill(); }
+    // Steps back over the byte the last GetByte gave, so that it is read
+    // again; only right after a GetByte that gave a byte.
+    void UngetByte();
+    size_t Read(void* buffer, size_t count);
+    size_t Write(const void* buffer, size_t count);
+    bool Seek(int32_t offset, SeekFrom from);
+    int32_t Tell();
     // Reads at most size - 1 bytes up to and including a line feed and
     // terminates them; false when nothing was read (end of file).
-    virtual bool ReadLine(char* buffer, int size) = 0;
-    virtual bool Flush() = 0;
+    bool ReadLine(char* buffer, int size);
+    bool Flush();
+
+protected:
+    // The stream itself, unbuffered, at its own position.
+    virtual size_t RawRead(void* buffer, size_t count) = 0;
+    virtual size_t RawWrite(const void* buffer, size_t count) = 0;
+    virtual bool RawSeek(int32_t offset, SeekFrom from) = 0;
+    virtual int32_t RawTell() = 0;
+    virtual bool RawFlush() = 0;
+    // True when a position is the count of bytes read before it (binary
+    // mode); only then are reads buffered.
+    virtual bool PositionsCountBytes() const { return true; }
+
+private:
+    int Refill();
+    // Puts the stream's own position where the reader is and forgets the
+    // buffered bytes; false when that seek fails.
+    bool Unbuffer();
+    int64_t Position() const { return spanStart_ + (next_ - buffer_.get()); }
+
+    // The buffered span: buffer_[0, end_ - buffer_) holds the bytes from
+    // file offset spanStart_ on; next_ is the reader's place in it. While a
+    // span is held (end_ not null) the stream's own position is its end.
+    std::unique_ptr<uint8_t[]> buffer_;
+    const uint8_t* next_ = nullptr;
+    const uint8_t* end_ = nullptr;
+    int64_t spanStart_ = 0;
 };
 
 class Dos {

@@ -53,6 +53,11 @@ public:
     virtual void WriteFs8(uint32_t offset, uint8_t value) = 0;
     virtual void WriteFs16(uint32_t offset, uint16_t value) = 0;
     virtual void WriteFs32(uint32_t offset, uint32_t value) = 0;
+    // `count` 8-bit reads at FS:offset, FS:offset + 1, ... in ascending
+    // order. A machine that can give a span of memory in one step does so.
+    virtual void ReadFsBlock(uint32_t offset, uint8_t* bytes, uint32_t count) {
+        for (uint32_t k = 0; k < count; ++k) bytes[k] = ReadFs8(offset + k);
+    }
 
     // RDMSR / WRMSR. An unimplemented register raises a general-protection
     // fault, which ends the run (the call does not return then).

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,35 @@ TEST_F(StagingCopyTest, FileSearchAfterAnotherDollarAndAtTheEnd) {
     EXPECT_FALSE(FindPlaceOffset(*Open("C:\\B.BIN", "rb"), record));
 }
 
+// The file search reads each byte once and keeps what follows a '$'; it
+// finds what the search over memory finds in files thick with '$' and
+// pieces of the magic, a record or none, across the file's read buffer.
+TEST_F(StagingCopyTest, FileSearchAgreesWithTheBufferSearch) {
+    const char pieces[][9] = {"$", "$O", "$OFF", "$OFFSET", "$OFFSET$", "$$OFFSET", "S$OFF$"};
+    const size_t sizes[] = {30, 500, platform::File::kReadBuffer + 40};
+    std::mt19937 random(5);
+    for (size_t size : sizes) {
+        for (int round = 0; round < 12; ++round) {
+            std::vector<uint8_t> bytes = Filler(size, static_cast<uint32_t>(round + 1));
+            for (size_t n = 0; n < size / 6; ++n) {
+                const char* piece = pieces[random() % (sizeof pieces / sizeof pieces[0])];
+                size_t at = random() % size;
+                for (size_t k = 0; piece[k] != '\0' && at + k < size; ++k) {
+                    bytes[at + k] = static_cast<uint8_t>(piece[k]);
+                }
+            }
+            SCOPED_TRACE(testing::Message() << size << " bytes, round " << round);
+            PlaceOffsetRecord expected, found;
+            bool inBuffer = FindPlaceOffsetInBuffer(bytes.data(), static_cast<uint32_t>(bytes.size()), expected);
+            WriteHostFile("R.BIN", bytes);
+            ASSERT_EQ(FindPlaceOffset(*Open("C:\\R.BIN", "rb"), found), inBuffer);
+            if (inBuffer) {
+                EXPECT_EQ(std::memcmp(found.Bytes, expected.Bytes, PlaceOffsetRecord::Size), 0);
+            }
+        }
+    }
+}
+
 TEST_F(StagingCopyTest, OwnPackageIsCopiedByteForByte) {
     std::vector<uint8_t> tool = PackagedTool(0x8000 - 57, 100, 0x10000);
     WriteHostFile("TOOLS/TOLVEX.EXE", tool);
@@ -227,17 +257,17 @@ public:
     class File : public platform::File {
     public:
         explicit File(platform::File* inner) : inner_(inner) {}
-        size_t Read(void* buffer, size_t count) override { return inner_->Read(buffer, count); }
-        size_t Write(const void* buffer, size_t count) override {
+        int writes = 0;
+
+    protected:
+        size_t RawRead(void* buffer, size_t count) override { return inner_->Read(buffer, count); }
+        size_t RawWrite(const void* buffer, size_t count) override {
             if (++writes == 3) host::NoteInterrupt(SIGINT);
             return inner_->Write(buffer, count);
         }
-        bool Seek(int32_t offset, platform::SeekFrom from) override { return inner_->Seek(offset, from); }
-        int32_t Tell() override { return inner_->Tell(); }
-        int GetByte() override { return inner_->GetByte(); }
-        bool ReadLine(char* buffer, int size) override { return inner_->ReadLine(buffer, size); }
-        bool Flush() override { return inner_->Flush(); }
-        int writes = 0;
+        bool RawSeek(int32_t offset, platform::SeekFrom from) override { return inner_->Seek(offset, from); }
+        int32_t RawTell() override { return inner_->Tell(); }
+        bool RawFlush() override { return inner_->Flush(); }
 
     private:
         std::unique_ptr<platform::File> inner_;
@@ -287,17 +317,17 @@ TEST_F(StagingCopyTest, InterruptedCopyLeavesThePreviousStagingFileAndNoTemporar
 class ShortFile : public platform::File {
 public:
     ShortFile(platform::File* inner, size_t room) : inner_(inner), room_(room) {}
-    size_t Read(void* buffer, size_t count) override { return inner_->Read(buffer, count); }
-    size_t Write(const void* buffer, size_t count) override {
+
+protected:
+    size_t RawRead(void* buffer, size_t count) override { return inner_->Read(buffer, count); }
+    size_t RawWrite(const void* buffer, size_t count) override {
         size_t taken = count < room_ ? count : room_;
         room_ -= taken;
         return inner_->Write(buffer, taken);
     }
-    bool Seek(int32_t offset, platform::SeekFrom from) override { return inner_->Seek(offset, from); }
-    int32_t Tell() override { return inner_->Tell(); }
-    int GetByte() override { return inner_->GetByte(); }
-    bool ReadLine(char* buffer, int size) override { return inner_->ReadLine(buffer, size); }
-    bool Flush() override { return inner_->Flush(); }
+    bool RawSeek(int32_t offset, platform::SeekFrom from) override { return inner_->Seek(offset, from); }
+    int32_t RawTell() override { return inner_->Tell(); }
+    bool RawFlush() override { return inner_->Flush(); }
 
 private:
     std::unique_ptr<platform::File> inner_;
@@ -446,18 +476,17 @@ TEST_F(StagingCopyTest, CopyFileOntoAFullDiskFails) {
 // Records the sizes of the writes made to a file.
 class WriteLog : public platform::File {
 public:
-    size_t Read(void*, size_t) override { return 0; }
-    size_t Write(const void*, size_t count) override {
+    std::vector<size_t> writes;
+
+protected:
+    size_t RawRead(void*, size_t) override { return 0; }
+    size_t RawWrite(const void*, size_t count) override {
         writes.push_back(count);
         return count;
     }
-    bool Seek(int32_t, platform::SeekFrom) override { return true; }
-    int32_t Tell() override { return 0; }
-    int GetByte() override { return -1; }
-    bool ReadLine(char*, int) override { return false; }
-    bool Flush() override { return true; }
-
-    std::vector<size_t> writes;
+    bool RawSeek(int32_t, platform::SeekFrom) override { return true; }
+    int32_t RawTell() override { return 0; }
+    bool RawFlush() override { return true; }
 };
 
 TEST(CopyLoop, PiecesOfAtMost0x8000AndZerosForShortReads) {

@@ -200,7 +200,8 @@ TEST_F(HostileInput, FullNvramDiskFailsTheRequestInsteadOfReportingSuccess) {
 }
 
 TEST_F(HostileInput, FullStagingDiskLeavesThePreviousDosromAndNoCopy) {
-    SmallDisk disk(ws.Path("c/TOOLS"), package.size() + (1u << 20));
+    // Room for the package and half of it again: never for a second copy.
+    SmallDisk disk(ws.Path("c/TOOLS"), package.size() + package.size() / 2);
     if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
     ws.Write("c/TOOLS/TOLVEX.EXE", package);
     ws.Write("c/TOOLS/DOSROM", Bytes(4096, 0x5A));

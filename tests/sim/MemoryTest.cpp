@@ -2,6 +2,8 @@
 // unmapped addresses, and the checked access for loaders.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "SimPc.h"
 
 namespace {
@@ -52,6 +54,79 @@ TEST(PhysicalMemoryTest, RegionsAndWidths) {
     for (const Case& c : cases) {
         EXPECT_EQ(memory.Read(c.address, c.bytes), c.expected) << std::hex << c.address << " width " << c.bytes;
     }
+}
+
+// A window answering each byte with its offset's low byte mixed with a tag,
+// counting its accesses.
+class TaggedWindow : public sim::MemoryWindow {
+public:
+    explicit TaggedWindow(uint8_t tag) : tag_(tag) {}
+    uint32_t Read(uint32_t offset, unsigned bytes) override {
+        ++reads;
+        uint32_t value = 0;
+        for (unsigned i = 0; i < bytes; ++i) value |= uint32_t{Byte(offset + i)} << (8 * i);
+        return value;
+    }
+    void Write(uint32_t, unsigned, uint32_t) override {}
+    uint8_t Byte(uint32_t offset) const { return static_cast<uint8_t>(offset ^ tag_); }
+    int reads = 0;
+
+private:
+    uint8_t tag_;
+};
+
+// Reads of single bytes and of blocks, whichever spans the memory keeps
+// between accesses, give what each byte's place says: the first window
+// mapped over it, else RAM, ROM or FFh, with bit 20 dropped while A20 is
+// closed and addresses wrapping at 4 GiB.
+TEST(PhysicalMemoryTest, ByteAndBlockReadsFollowEachAddress) {
+    const uint32_t ram = 4u << 20;
+    sim::PhysicalMemory memory(ram);
+    TaggedWindow first(0x5A), second(0xA5);
+    memory.Map(0x200000, 0x100, &first);
+    memory.Map(0x1FFF00, 0x400, &second);  // under the first where they overlap
+    std::vector<uint8_t> fill(ram);
+    for (size_t i = 0; i < fill.size(); ++i) fill[i] = static_cast<uint8_t>(i * 7 + (i >> 12));
+    ASSERT_TRUE(memory.WriteBytes(0, fill.data(), 0xA0000));
+    ASSERT_TRUE(memory.WriteBytes(0x100000, fill.data() + 0x100000, ram - 0x100000));
+    ASSERT_TRUE(memory.WriteBytes(0xE0000, fill.data() + 0xE0000, 0x20000));
+
+    auto expected = [&](uint32_t address, bool a20) -> uint8_t {
+        uint32_t at = a20 ? address : address & ~0x100000u;
+        if (at >= 0x200000 && at < 0x200100) return first.Byte(at - 0x200000);
+        if (at >= 0x1FFF00 && at < 0x200300) return second.Byte(at - 0x1FFF00);
+        if (at >= 0xA0000 && at < 0xE0000) return 0xFF;
+        return at < ram ? fill[at] : 0xFF;
+    };
+    struct Case {
+        uint32_t start;
+        uint32_t count;
+    } cases[] = {
+        {0x9FFF0, 0x20},   {0xDFFF0, 0x20},   {0xFFFF0, 0x20},      {0x1FFEF0, 0x600},
+        {0x2000F0, 0x20},  {0x3FFFF0, 0x20},  {0xFFFFFFF0u, 0x20},  {0x0FFF00, 0x300},
+    };
+    for (bool a20 : {false, true}) {
+        memory.SetA20(a20);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << std::hex << c.start << " A20 " << a20);
+            std::vector<uint8_t> block(c.count);
+            memory.ReadBlock(c.start, block.data(), block.size());
+            for (uint32_t k = 0; k < c.count; ++k) {
+                ASSERT_EQ(block[k], expected(c.start + k, a20)) << "block byte " << k;
+                ASSERT_EQ(memory.Read(c.start + k, 1), expected(c.start + k, a20)) << "byte " << k;
+            }
+        }
+    }
+    // A block over a window reads it byte by byte.
+    first.reads = 0;
+    uint8_t bytes[0x100];
+    memory.ReadBlock(0x200000, bytes, sizeof bytes);
+    EXPECT_EQ(first.reads, 0x100);
+    // A window mapped later takes over from the RAM read just before.
+    EXPECT_EQ(memory.Read(0x300000, 1), fill[0x300000]);
+    TaggedWindow late(0x33);
+    memory.Map(0x300000, 0x10, &late);
+    EXPECT_EQ(memory.Read(0x300000, 1), late.Byte(0));
 }
 
 TEST(PhysicalMemoryTest, CheckedAccessRefusesWhatIsNotRamOrRom) {
