@@ -9,6 +9,7 @@
 #include <sstream>
 #include <tuple>
 
+#include "host/ShownText.h"
 #include "sim/board/TomlFields.h"
 #include "sim/firmware/InfoBlock.h"
 #include "sim/firmware/Ucs2Text.h"
@@ -17,26 +18,6 @@ namespace sim {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A refusal is one line: control characters quoted from the board text (a
-// line end inside a bad value, for one) are written as escapes.
-std::string OneLine(const std::string& text) {
-    std::string out;
-    for (unsigned char c : text) {
-        if (c == '\n') {
-            out += "\\n";
-        } else if (c == '\r') {
-            out += "\\r";
-        } else if (c < 0x20 || c == 0x7F) {
-            char escape[5];
-            std::snprintf(escape, sizeof escape, "\\x%02X", c);
-            out += escape;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
 
 constexpr int64_t kU8 = 0xFF, kU16 = 0xFFFF, kU32 = 0xFFFFFFFF;
 constexpr uint32_t kRomBase = 0xE0000, kRomEnd = 0x100000, kHoleBase = 0xA0000;
@@ -476,9 +457,9 @@ std::optional<Board> ParseBoardText(std::string_view text, const std::string& or
     } catch (const toml::parse_error& e) {
         std::ostringstream message;
         message << origin << ":" << e.source().begin.line << ": " << e.description();
-        error = OneLine(message.str());
+        error = host::EscapedText(message.str());
     } catch (const BoardFileError& e) {
-        error = OneLine(e.what());
+        error = host::EscapedText(e.what());
     }
     return std::nullopt;
 }

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "host/ShownText.h"
 #include "sim/firmware/Bytes.h"
 #include "sim/firmware/Ucs2Text.h"
 #include "sim/firmware/VariableStatus.h"
@@ -64,23 +65,7 @@ bool RemoveIfPresent(const fs::path& file) { return ::unlink(file.c_str()) == 0 
 
 // A path as a message line shows it: a variable name may hold control
 // characters (a line end, for one), which are written as escapes.
-std::string Shown(const fs::path& path) {
-    std::string out;
-    for (unsigned char c : path.string()) {
-        if (c == '\n') {
-            out += "\\n";
-        } else if (c == '\r') {
-            out += "\\r";
-        } else if (c < 0x20 || c == 0x7F) {
-            char escape[5];
-            std::snprintf(escape, sizeof escape, "\\x%02X", c);
-            out += escape;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
+std::string Shown(const fs::path& path) { return host::EscapedText(path.string()); }
 
 } // namespace
 
