@@ -1,0 +1,55 @@
+#include "tolvex-pc/SubcommandMain.h"
+
+#include <CLI/CLI.hpp>
+#include <iostream>
+#include <string>
+
+namespace tolvexpc {
+
+namespace {
+
+constexpr int RefusalStatus = 2;
+
+int Refuse(const char* program, std::string message) {
+    for (char& c : message) {
+        if (c == '\n' || c == '\r') c = ' ';
+    }
+    while (!message.empty() && message.back() == ' ') message.pop_back();
+    std::cerr << program << ": " << message << '\n';
+    return RefusalStatus;
+}
+
+} // namespace
+
+int RunSubcommands(CLI::App& app, const char* program, std::vector<std::unique_ptr<Command>>& commands, int argc,
+                   char** argv) {
+    app.require_subcommand(1);
+    std::vector<CLI::App*> subcommands;
+    for (auto& command : commands) subcommands.push_back(command->Declare(app));
+
+    if (argc > 1 && argv[1][0] != '-') {
+        bool known = false;
+        for (CLI::App* sub : subcommands) known |= sub->check_name(argv[1]);
+        if (!known) return Refuse(program, "unknown subcommand '" + std::string(argv[1]) + "'");
+    }
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& help) {
+        return app.exit(help);
+    } catch (const CLI::CallForAllHelp& help) {
+        return app.exit(help);
+    } catch (const CLI::ParseError& error) {
+        return Refuse(program, error.what());
+    }
+
+    try {
+        for (size_t i = 0; i < commands.size(); ++i) {
+            if (subcommands[i]->parsed()) return commands[i]->Execute();
+        }
+    } catch (const std::exception& error) {
+        return Refuse(program, error.what());
+    }
+    return Refuse(program, "no subcommand given");
+}
+
+} // namespace tolvexpc
