@@ -136,8 +136,8 @@ std::string NvramStore::FileName(const std::u16string& name, const Guid& guid) {
     return Utf8FromUcs2(name) + "-" + GuidText(guid);
 }
 
-uint8_t NvramStore::Failure(const std::string& file, int error) {
-    writeErrors_.push_back(file + ": " + std::strerror(error));
+uint8_t NvramStore::Failure(const fs::path& file, int error) {
+    writeErrors_.push_back(Shown(file) + ": " + std::strerror(error));
     return error == ENOSPC || error == EDQUOT ? variable_status::kOutOfResources : variable_status::kDeviceError;
 }
 
@@ -150,7 +150,7 @@ uint8_t NvramStore::WriteFile(const NvramVariable& variable) {
     std::copy(variable.data.begin(), variable.data.end(), bytes.begin() + 4);
 
     int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return Failure(temporary.string(), errno);
+    if (fd < 0) return Failure(temporary, errno);
     bool written = WriteAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
     int error = errno;
     if (::close(fd) != 0 && written) {
@@ -163,17 +163,17 @@ uint8_t NvramStore::WriteFile(const NvramVariable& variable) {
     }
     if (!written) {
         ::unlink(temporary.c_str());
-        return Failure(file.string(), error);
+        return Failure(file, error);
     }
     // The variable's other spellings go now that it has been written.
     auto others = otherSpellings_.find(fileName);
     if (others != otherSpellings_.end()) {
         for (const std::string& other : others->second) {
-            if (!RemoveIfPresent(*folder_ / other)) return Failure((*folder_ / other).string(), errno);
+            if (!RemoveIfPresent(*folder_ / other)) return Failure(*folder_ / other, errno);
         }
         otherSpellings_.erase(others);
     }
-    if (!SyncFolder(*folder_)) return Failure(folder_->string(), errno);
+    if (!SyncFolder(*folder_)) return Failure(*folder_, errno);
     return variable_status::kSuccess;
 }
 
@@ -183,10 +183,10 @@ uint8_t NvramStore::RemoveFiles(const std::u16string& name, const Guid& guid) {
     auto others = otherSpellings_.find(fileName);
     if (others != otherSpellings_.end()) files.insert(files.end(), others->second.begin(), others->second.end());
     for (const std::string& each : files) {
-        if (!RemoveIfPresent(*folder_ / each)) return Failure((*folder_ / each).string(), errno);
+        if (!RemoveIfPresent(*folder_ / each)) return Failure(*folder_ / each, errno);
     }
     otherSpellings_.erase(fileName);
-    if (!SyncFolder(*folder_)) return Failure(folder_->string(), errno);
+    if (!SyncFolder(*folder_)) return Failure(*folder_, errno);
     return variable_status::kSuccess;
 }
 
@@ -290,7 +290,7 @@ std::optional<std::string> NvramStore::LoadFolder(const fs::path& folder, std::v
 std::optional<std::string> NvramStore::BindFolder(const fs::path& folder) {
     std::error_code error;
     fs::create_directories(folder, error);
-    if (error) return folder.string() + ": cannot create the NVRAM folder (" + error.message() + ")";
+    if (error) return Shown(folder) + ": cannot create the NVRAM folder (" + error.message() + ")";
     folder_ = folder;
     otherSpellings_.clear();
     for (const NvramVariable& v : variables_) {

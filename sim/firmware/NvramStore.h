@@ -75,7 +75,7 @@ private:
     // Status code; on failure the reason is added to writeErrors_.
     uint8_t WriteFile(const NvramVariable& variable);
     uint8_t RemoveFiles(const std::u16string& name, const Guid& guid);
-    uint8_t Failure(const std::string& file, int error);
+    uint8_t Failure(const std::filesystem::path& file, int error);
 
     uint32_t capacity_;
     std::vector<NvramVariable> variables_;

@@ -215,12 +215,15 @@ TEST(NvramStore, AChangeTheFolderRefusesIsAnsweredWithAnErrorAndNotMade) {
     NvramStore store(4096);
     ASSERT_EQ(store.BindFolder(folder), std::nullopt);
     ASSERT_EQ(store.Set(u"Kept", kFlashGuid, 7, {1}), variable_status::kSuccess);
-    // A name longer than a file name may be.
-    std::u16string longName(300, u'N');
+    // A name longer than a file name may be, holding a line end: the
+    // error is still one line.
+    std::u16string longName = u"Line\n" + std::u16string(300, u'N');
     EXPECT_EQ(store.Set(longName, kFlashGuid, 7, {1}), variable_status::kDeviceError);
     EXPECT_EQ(store.Find(longName, kFlashGuid), nullptr);
     ASSERT_EQ(store.WriteErrors().size(), 1u);
     EXPECT_NE(store.WriteErrors()[0].find("File name too long"), std::string::npos) << store.WriteErrors()[0];
+    EXPECT_NE(store.WriteErrors()[0].find("Line\\nNNN"), std::string::npos) << store.WriteErrors()[0];
+    EXPECT_EQ(store.WriteErrors()[0].find('\n'), std::string::npos) << store.WriteErrors()[0];
     EXPECT_EQ(FolderFiles(folder).size(), 1u);
     EXPECT_EQ(FileBytes(folder / "Kept-bbd1fc96-035d-41e6-a79c-7c5f9dac5108"), std::string("\x07\x00\x00\x00\x01", 5));
 }
