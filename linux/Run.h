@@ -4,16 +4,15 @@
 // arguments, and catches how it ended (exit status, restart, or a fault such
 // as a range the kernel refused). Files left open are closed as DOS closes
 // them at process end; the services installed before are put back.
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "host/RunEnd.h"
+#include "host/ToolCall.h"
 #include "linux/LinuxPc.h"
 
 namespace linuxpc {
 
-using ToolEntry = std::function<int(int argc, char** argv)>;
+using ToolEntry = host::ToolEntry;
 
 struct Outcome {
     host::EndKind ended = host::EndKind::Exit;

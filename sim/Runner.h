@@ -12,16 +12,15 @@
 //
 // A run ended by Exit, a restart or a fault leaves whatever the program had
 // created on the heap and not yet released.
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "sim/Pc.h"
-#include "host/RunEnd.h"
+#include "host/ToolCall.h"
 
 namespace sim {
 
-using ToolEntry = std::function<int(int argc, char** argv)>;
+using ToolEntry = host::ToolEntry;
 
 struct Outcome {
     host::EndKind ended = host::EndKind::Exit;

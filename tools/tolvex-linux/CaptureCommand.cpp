@@ -1,13 +1,10 @@
 #include "CaptureCommand.h"
 
 #include <CLI/CLI.hpp>
-#include <cstring>
 #include <iostream>
-#include <unistd.h>
 
-#include "linux/LinuxPc.h"
+#include "ReadOnlyPc.h"
 #include "linux/probe/Capture.h"
-#include "tolvex-pc/CommandError.h"
 
 namespace tolvexlinux {
 
@@ -19,14 +16,8 @@ CLI::App* CaptureCommand::Declare(CLI::App& app) {
 }
 
 int CaptureCommand::Execute() {
-    if (geteuid() != 0) throw tolvexpc::CommandError("capture needs root (I/O ports, /dev/mem, /proc/kcore, MSRs)");
-    linuxpc::RealInstructions instructions;
-    linuxpc::RealKernel kernel;
-    if (int error = instructions.Iopl(3)) throw tolvexpc::CommandError(std::string("iopl(3): ") + std::strerror(error));
-    linuxpc::LinuxPcOptions options;
-    options.writable = false;
-    linuxpc::LinuxPc pc(instructions, kernel, std::move(options));
-    linuxpc::CaptureResult result = linuxpc::Capture(pc, folder_);
+    ReadOnlyPc opened("capture needs root (I/O ports, /dev/mem, /proc/kcore, MSRs)");
+    linuxpc::CaptureResult result = linuxpc::Capture(opened.Pc(), folder_);
     for (const std::string& file : result.files) std::cout << folder_ << "/" << file << '\n';
     for (const std::string& missing : result.left_out) std::cerr << "tolvex-linux: not captured: " << missing << '\n';
     if (!result.stopped.empty()) {

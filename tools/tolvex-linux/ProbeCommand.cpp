@@ -1,13 +1,10 @@
 #include "ProbeCommand.h"
 
 #include <CLI/CLI.hpp>
-#include <cstring>
 #include <iostream>
-#include <unistd.h>
 
 #include "ProbeText.h"
-#include "linux/LinuxPc.h"
-#include "tolvex-pc/CommandError.h"
+#include "ReadOnlyPc.h"
 
 namespace tolvexlinux {
 
@@ -18,14 +15,8 @@ CLI::App* ProbeCommand::Declare(CLI::App& app) {
 }
 
 int ProbeCommand::Execute() {
-    if (geteuid() != 0) throw tolvexpc::CommandError("probe needs root (I/O ports, /dev/mem, /proc/kcore)");
-    linuxpc::RealInstructions instructions;
-    linuxpc::RealKernel kernel;
-    if (int error = instructions.Iopl(3)) throw tolvexpc::CommandError(std::string("iopl(3): ") + std::strerror(error));
-    linuxpc::LinuxPcOptions options;
-    options.writable = false;
-    linuxpc::LinuxPc pc(instructions, kernel, std::move(options));
-    linuxpc::ProbeReport report = linuxpc::Probe(pc);
+    ReadOnlyPc opened("probe needs root (I/O ports, /dev/mem, /proc/kcore)");
+    linuxpc::ProbeReport report = linuxpc::Probe(opened.Pc());
     if (json_) {
         std::cout << ProbeJson(report).dump(2) << '\n';
     } else {

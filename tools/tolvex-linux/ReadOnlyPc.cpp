@@ -1,0 +1,29 @@
+#include "ReadOnlyPc.h"
+
+#include <cstring>
+#include <unistd.h>
+
+#include "tolvex-pc/CommandError.h"
+
+namespace tolvexlinux {
+namespace {
+
+// Checked before the PC is opened, so a refusal touches nothing.
+linuxpc::Instructions& Allowed(linuxpc::Instructions& instructions, const std::string& needsRoot) {
+    if (geteuid() != 0) throw tolvexpc::CommandError(needsRoot);
+    if (int error = instructions.Iopl(3)) throw tolvexpc::CommandError(std::string("iopl(3): ") + std::strerror(error));
+    return instructions;
+}
+
+} // namespace
+
+ReadOnlyPc::ReadOnlyPc(const std::string& needsRoot)
+    : pc_(Allowed(instructions_, needsRoot), kernel_, Options()) {}
+
+linuxpc::LinuxPcOptions ReadOnlyPc::Options() {
+    linuxpc::LinuxPcOptions options;
+    options.writable = false;
+    return options;
+}
+
+} // namespace tolvexlinux
