@@ -72,6 +72,14 @@ int FindModel(const Model& in, const Model& pattern, bool fold) {
     return 0;
 }
 
+// Find compares the pattern at every position of the declared length, in
+// the String as in the model: the cost is the product of the two lengths.
+// Pairs past this product are left to the other operations, so one input
+// stays well inside the time limit under the sanitizers.
+bool TooLongToSearch(const Model& in, const Model& pattern) {
+    return static_cast<long>(in.Declared()) * (pattern.Declared() + 1) > 2'000'000;
+}
+
 // The start of the last occurrence: Find in what is left of the text after
 // each occurrence's first byte.
 int FindLastModel(const Model& in, const Model& pattern) {
@@ -268,6 +276,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         }
         case 8: {  // find, both ways
+            if (TooLongToSearch(m[a], m[b])) break;
             FUZZ_CHECK(s[a].Find(s[b]) == FindModel(m[a], m[b], false), "Find");
             FUZZ_CHECK(s[a].FindIgnoreCase(s[b]) == FindModel(m[a], m[b], true), "FindIgnoreCase");
             break;
@@ -279,6 +288,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             FUZZ_CHECK(s[a].FindLast(s[b]) == FindLastModel(m[a], m[b]), "FindLast");
             break;
         case 10: {  // after
+            if (TooLongToSearch(m[a], m[b])) break;
             const int p = FindModel(m[a], m[b], true);
             String fallback("none");
             const String r = s[a].After(s[b], fallback);
@@ -293,6 +303,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         }
         case 11: {  // before
+            if (TooLongToSearch(m[a], m[b])) break;
             const int p = FindModel(m[a], m[b], true);
             String r = s[a].Before(s[b], String("none"));
             if (p == 0) {
