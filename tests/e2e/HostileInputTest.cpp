@@ -241,9 +241,13 @@ TEST_F(HostileInput, SecondRunOnTheFolderWaitsForTheFirst) {
     Child first(TolvexPcArgv(RunArgs({}, {})), ws.Path("."));
     ASSERT_TRUE(first.WaitFor("Press any key to continue"));
 
-    ProcessResult refused = ws.TolvexPc(RunArgs({"--lock-wait", "0.2"}));
+    ProcessResult refused =
+        ws.TolvexPc(RunArgs({"--lock-wait", "0.2", "--report", "refused.json", "--trace", "refused.trace"}));
     EXPECT_EQ(refused.status, 2);
     EXPECT_NE(refused.err.find("is in use by process"), std::string::npos) << refused.err;
+    // The results' files were checked before the run and are not left behind.
+    EXPECT_FALSE(ws.Exists("refused.json"));
+    EXPECT_FALSE(ws.Exists("refused.trace"));
 
     Child interrupted(TolvexPcArgv(RunArgs({"--lock-wait", "60"})), ws.Path("."));
     ASSERT_TRUE(interrupted.WaitFor("waiting for the NVRAM folder", true));

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "CommandError.h"
 
@@ -24,12 +25,18 @@ uint64_t CheckInputFile(const std::string& path, uint64_t limit) {
 
 void CheckOutputFile(const std::string& path) {
     struct stat info;
-    if (::stat(path.c_str(), &info) == 0) {
+    const bool existed = ::stat(path.c_str(), &info) == 0;
+    if (existed) {
         if (S_ISDIR(info.st_mode)) throw CommandError(path + " is a directory");
         if (!S_ISREG(info.st_mode)) throw CommandError(path + " is not a regular file");
     }
-    std::ofstream out(path, std::ios::binary | std::ios::app);
-    if (!out) throw CommandError("cannot write " + path + ": " + std::strerror(errno));
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::app);
+        if (!out) throw CommandError("cannot write " + path + ": " + std::strerror(errno));
+    }
+    // A file made only to try it is taken away again: a run refused later
+    // leaves nothing behind.
+    if (!existed) ::unlink(path.c_str());
 }
 
 void WriteHostFile(const std::string& path, const std::vector<uint8_t>& bytes) {
