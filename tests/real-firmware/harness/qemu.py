@@ -19,8 +19,14 @@ import threading
 import time
 
 GUEST_TIMEOUT = 120.0
+GREETING_TIMEOUT = 10.0
+START_RETRY_WITHIN = 2.0
 
 ANSI = re.compile(rb"\x1b\[[0-9;?=]*[A-Za-z]")
+
+
+class QmpStartError(RuntimeError):
+    """QEMU's monitor did not come up as it should; nothing of the guest ran."""
 
 
 class Qmp:
@@ -40,12 +46,21 @@ class Qmp:
             except OSError:
                 s.close()
                 if time.monotonic() > deadline:
-                    raise RuntimeError("QMP socket never came up")
+                    raise QmpStartError("QMP socket never came up")
                 time.sleep(0.05)
+        self._sock.settimeout(GREETING_TIMEOUT)
         self._file = self._sock.makefile("rb")
-        greeting = json.loads(self._file.readline())
-        if "QMP" not in greeting:
-            raise RuntimeError("no QMP greeting")
+        try:
+            line = self._file.readline()
+        except OSError as e:
+            raise QmpStartError("no QMP greeting: %s" % e)
+        self._sock.settimeout(None)
+        try:
+            greeting = json.loads(line)
+        except ValueError:
+            greeting = None
+        if not isinstance(greeting, dict) or "QMP" not in greeting:
+            raise QmpStartError("no QMP greeting, got %r" % line[:200])
         self._thread = threading.Thread(target=self._read, daemon=True)
         self._thread.start()
         self.command("qmp_capabilities")
@@ -106,6 +121,7 @@ class GuestResult:
         self.exit_code = None
         self.seconds = 0.0
         self.handler_errors = []
+        self.start_error = None     # QEMU's monitor failed before the guest ran
 
     def text(self):
         return ANSI.sub(b"", self.console).replace(b"\r", b"").decode("latin-1")
@@ -125,8 +141,20 @@ def run_guest(argv, workdir, name, handlers=None, on_output=None, timeout=GUEST_
     handlers maps a wait TAG to f(qmp, result); on_output is called with
     (qmp, process, console bytes) after every read, for guests that need a
     key at some point.
+
+    A QEMU whose monitor fails at once, before the guest printed anything,
+    is started once more: nothing of the guest ran, so nothing on its disks
+    changed. The harness's log says so.
     """
-    handlers = handlers or {}
+    result = _boot(argv, workdir, name, handlers or {}, on_output, timeout)
+    if result.start_error and not result.console and result.seconds < START_RETRY_WITHIN:
+        print("[real-firmware] %s: QEMU's monitor failed at start (%s); starting it again"
+              % (name, result.start_error), flush=True)
+        result = _boot(argv, workdir, name, handlers or {}, on_output, timeout)
+    return result
+
+
+def _boot(argv, workdir, name, handlers, on_output, timeout):
     qmp_path = os.path.join(workdir, name + ".qmp")
     if os.path.exists(qmp_path):
         os.unlink(qmp_path)
@@ -191,6 +219,9 @@ def run_guest(argv, workdir, name, handlers=None, on_output=None, timeout=GUEST_
                 result.timed_out = True
                 break
         time.sleep(0.05)  # let the reader thread collect the SHUTDOWN event
+    except QmpStartError as e:
+        result.start_error = "%s; QEMU's stderr: %s" % (e, _tail(stderr.name))
+        result.handler_errors.append(result.start_error)
     except (RuntimeError, BrokenPipeError) as e:
         result.handler_errors.append(str(e))
     finally:
@@ -208,6 +239,12 @@ def run_guest(argv, workdir, name, handlers=None, on_output=None, timeout=GUEST_
     with open(os.path.join(workdir, name + ".console"), "wb") as f:
         f.write(result.console)
     return result
+
+
+def _tail(path, size=300):
+    with open(path, "rb") as f:
+        text = f.read()[-size:].decode("latin-1").strip()
+    return repr(text) if text else "nothing"
 
 
 class _Reader:
