@@ -10,6 +10,7 @@ template <class T, class... Args>
 T* CreateIn(void* storage, Args&&... args) {
     void* place = storage != nullptr ? storage : ::operator new(sizeof(T), std::nothrow);
     if (place == nullptr) return nullptr;
+#if __cpp_exceptions
     // The program raises nothing itself, but a run can end inside a
     // constructor (a processor fault, an exit); the heap storage goes then.
     try {
@@ -18,6 +19,11 @@ T* CreateIn(void* storage, Args&&... args) {
         if (storage == nullptr) ::operator delete(place);
         throw;
     }
+#else
+    // Built without exceptions (DOS), a run that ends inside a constructor
+    // ends the process, and DOS takes the memory back.
+    return new (place) T(std::forward<Args>(args)...);
+#endif
 }
 
 template <class T, class... Args>
