@@ -7,7 +7,7 @@ ColourSetting SetColour(uint8_t colour) { return ColourSetting{colour, false}; }
 
 ColourSetting SetBackground(uint8_t colour) { return ColourSetting{colour, true}; }
 
-std::ostream& operator<<(std::ostream& stream, const ColourSetting& setting) {
+OutStream& operator<<(OutStream& stream, const ColourSetting& setting) {
     if (TheConsoleStream != nullptr) {
         if (setting.background) {
             TheConsoleStream->SetBackground(setting.colour);
@@ -18,36 +18,36 @@ std::ostream& operator<<(std::ostream& stream, const ColourSetting& setting) {
     return stream;
 }
 
-std::ostream& ScreenOn(std::ostream& stream) {
+OutStream& ScreenOn(OutStream& stream) {
     if (TheConsoleStream != nullptr) TheConsoleStream->ScreenEnabled = true;
     return stream;
 }
 
-std::ostream& ScreenOff(std::ostream& stream) {
+OutStream& ScreenOff(OutStream& stream) {
     if (TheConsoleStream != nullptr) TheConsoleStream->ScreenEnabled = false;
     return stream;
 }
 
-std::ostream& LogOn(std::ostream& stream) {
+OutStream& LogOn(OutStream& stream) {
     if (TheConsoleStream != nullptr) TheConsoleStream->LogEnabled = true;
     return stream;
 }
 
-std::ostream& LogOff(std::ostream& stream) {
+OutStream& LogOff(OutStream& stream) {
     if (TheConsoleStream != nullptr) TheConsoleStream->LogEnabled = false;
     return stream;
 }
 
 LogOpening OpenLog(const char* name, std::ios_base::openmode mode) { return LogOpening{name, mode}; }
 
-std::ostream& operator<<(std::ostream& stream, const LogOpening& opening) {
+OutStream& operator<<(OutStream& stream, const LogOpening& opening) {
     if (TheConsoleStream != nullptr) TheConsoleStream->OpenLog(opening.name, opening.mode);
     return stream;
 }
 
 ColouredText WriteInColour(uint8_t colour, const char* text) { return ColouredText{colour, text}; }
 
-std::ostream& operator<<(std::ostream& stream, const ColouredText& coloured) {
+OutStream& operator<<(OutStream& stream, const ColouredText& coloured) {
     stream << SetColour(coloured.colour);
     if (coloured.text != nullptr) stream << coloured.text;
     return stream << SetColour(ColourNormal);

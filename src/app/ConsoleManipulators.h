@@ -6,7 +6,8 @@
 // without colour.
 #include <cstdint>
 #include <ios>
-#include <ostream>
+
+#include "base/OutStream.h"
 
 // The colours the tool uses.
 constexpr uint8_t ColourNormal = 7;
@@ -22,12 +23,12 @@ struct ColourSetting {
 // Following text on the screen in that text / background colour.
 ColourSetting SetColour(uint8_t colour);
 ColourSetting SetBackground(uint8_t colour);
-std::ostream& operator<<(std::ostream& stream, const ColourSetting& setting);
+OutStream& operator<<(OutStream& stream, const ColourSetting& setting);
 
-std::ostream& ScreenOn(std::ostream& stream);
-std::ostream& ScreenOff(std::ostream& stream);
-std::ostream& LogOn(std::ostream& stream);
-std::ostream& LogOff(std::ostream& stream);
+OutStream& ScreenOn(OutStream& stream);
+OutStream& ScreenOff(OutStream& stream);
+OutStream& LogOn(OutStream& stream);
+OutStream& LogOff(OutStream& stream);
 
 struct LogOpening {
     const char* name;
@@ -35,7 +36,7 @@ struct LogOpening {
 };
 // Opens the ConsoleStream's log (see ConsoleStream::OpenLog).
 LogOpening OpenLog(const char* name, std::ios_base::openmode mode = std::ios_base::openmode());
-std::ostream& operator<<(std::ostream& stream, const LogOpening& opening);
+OutStream& operator<<(OutStream& stream, const LogOpening& opening);
 
 struct ColouredText {
     uint8_t colour;
@@ -43,4 +44,4 @@ struct ColouredText {
 };
 // Inserted into a stream: SetColour(colour), the text, SetColour(7).
 ColouredText WriteInColour(uint8_t colour, const char* text);
-std::ostream& operator<<(std::ostream& stream, const ColouredText& coloured);
+OutStream& operator<<(OutStream& stream, const ColouredText& coloured);

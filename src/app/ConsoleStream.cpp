@@ -1,8 +1,7 @@
 #include "app/ConsoleStream.h"
 
-#include <ostream>
-
 #include "base/Console.h"
+#include "base/OutStream.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -57,13 +56,10 @@ void ConsoleStream::CloseLog() {
     logOpened_ = false;
 }
 
-ConsoleStream::int_type ConsoleStream::overflow(int_type c) {
-    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
-    char ch = traits_type::to_char_type(c);
-    if (ScreenEnabled && screen_ != nullptr) screen_->Put(&ch, 1);
-    if (Redirected && former_ != nullptr) former_->sputc(ch);
-    if (LogEnabled && logOpened_) log_->Write(&ch, 1);
-    return c;
+void ConsoleStream::overflow(char c) {
+    if (ScreenEnabled && screen_ != nullptr) screen_->Put(&c, 1);
+    if (Redirected && former_ != nullptr) former_->sputc(c);
+    if (LogEnabled && logOpened_) log_->Write(&c, 1);
 }
 
 int ConsoleStream::sync() {

@@ -5,14 +5,15 @@
 // redirected to a file, and an optional log file.
 #include <cstdint>
 #include <ios>
-#include <streambuf>
+
+#include "base/OutStream.h"
 
 namespace platform {
 class File;
 class Screen;
 }
 
-class ConsoleStream : public std::streambuf {
+class ConsoleStream : public StreamBuffer {
 public:
     // Attaches itself to the console stream, keeping its former buffer.
     ConsoleStream();
@@ -35,14 +36,14 @@ public:
     bool LogEnabled = false;
 
 protected:
-    int_type overflow(int_type c) override;
+    void overflow(char c) override;
     int sync() override;
 
 private:
     void CloseLog();
 
     platform::Screen* screen_ = nullptr;
-    std::streambuf* former_ = nullptr;
+    StreamBuffer* former_ = nullptr;
     platform::File* log_ = nullptr;
     bool logOpened_ = false;
 };

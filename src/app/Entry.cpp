@@ -132,9 +132,9 @@ int ToolMain(int argc, char** argv) {
         int16_t check = CheckImage(*package, minMajor, minMinor, model);
         if (check != ImageAccepted) {
             if (check == ImageTooOld) {
-                Console() << "The version of BIOS does not support this function!!" << std::endl;
+                Console() << "The version of BIOS does not support this function!!" << Endl;
             } else {
-                Console() << "The BIOS file does not support this model!!" << std::endl;
+                Console() << "The BIOS file does not support this model!!" << Endl;
             }
             package.reset();
             return EndWith(StatusFailure);

@@ -1,10 +1,10 @@
 #include "app/ImageCheck.h"
 
 #include <cstring>
-#include <ostream>
 
 #include "app/ImageBlockScan.h"
 #include "base/Console.h"
+#include "base/OutStream.h"
 #include "firmware/FirmwareInfoBlock.h"
 #include "platform/Dos.h"
 
@@ -23,20 +23,20 @@ int16_t CheckImage(platform::File& file, uint16_t minMajor, uint16_t minMinor, c
 
 int16_t CheckImageVerbose(platform::File& file, uint16_t minMajor, uint16_t minMinor, const String& model) {
     file.Seek(0, platform::SeekFrom::Start);
-    Console() << "Program is finding ModelName..." << std::endl;
+    Console() << "Program is finding ModelName..." << Endl;
     uint8_t bytes[FirmwareInfoBlock::kBytes];
     if (!NextImageBlock(file, bytes)) return ImageOtherModel;
     FirmwareInfoBlock block = FirmwareInfoBlock::FromBytes(bytes);
     if (IsSameModelTrimmed(block, model)) {
-        Console() << "CurrentModelName = " << model.Text() << std::endl;
-        Console() << "ROMModelName = " << BlockModelName(block).Text() << std::endl;
+        Console() << "CurrentModelName = " << model.Text() << Endl;
+        Console() << "ROMModelName = " << BlockModelName(block).Text() << Endl;
     } else if (!IsSameModel(block, model)) {
         return ImageOtherModel;
     }
     unsigned major = block.MajorVersion;
     unsigned minor = block.MinorVersion;
-    Console() << "ProjectMajorVersion = " << major << ", ProjectMinorVersion = " << minor << std::endl;
-    Console() << "CurBIOSMinMajor = " << minMajor << ", CurBIOSMinMinor = " << minMinor << std::endl;
+    Console() << "ProjectMajorVersion = " << major << ", ProjectMinorVersion = " << minor << Endl;
+    Console() << "CurBIOSMinMajor = " << minMajor << ", CurBIOSMinMinor = " << minMinor << Endl;
     return VersionRule(major, minor, minMajor, minMinor);
 }
 

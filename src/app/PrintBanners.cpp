@@ -1,9 +1,8 @@
 #include "app/PrintBanners.h"
 
-#include <ostream>
-
 #include "app/ConsoleManipulators.h"
 #include "base/Console.h"
+#include "base/OutStream.h"
 
 namespace {
 
@@ -26,7 +25,7 @@ const char* const kFailBanner =
     "                ##       ##     ## #### ######## \n";
 
 void PrintBanner(uint8_t colour, const char* banner) {
-    Console() << SetColour(colour) << banner << SetColour(ColourNormal) << std::endl;
+    Console() << SetColour(colour) << banner << SetColour(ColourNormal) << Endl;
 }
 
 } // namespace

@@ -1,10 +1,9 @@
 #include "app/PrintBiosInfo.h"
 
-#include <ostream>
-
 #include "app/ConsoleManipulators.h"
 #include "base/Console.h"
 #include "base/Create.h"
+#include "base/OutStream.h"
 #include "base/ProgramObjects.h"
 #include "firmware/FirmwareInfo.h"
 #include "records/ProfileStore.h"
@@ -13,7 +12,7 @@
 namespace {
 
 void PrintLine(const char* label, const String& value) {
-    Console() << SetColour(ColourWhite) << label << value.Text() << SetColour(ColourNormal) << std::endl;
+    Console() << SetColour(ColourWhite) << label << value.Text() << SetColour(ColourNormal) << Endl;
 }
 
 } // namespace
@@ -33,6 +32,6 @@ void PrintBiosInfo() {
     PrintLine("BIOS Date       : ", date);
     PrintLine("Profile Version : ", version);
     PrintLine("Model           : ", model);
-    Console() << std::endl;
+    Console() << Endl;
     Destroy(store);
 }

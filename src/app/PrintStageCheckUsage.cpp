@@ -1,9 +1,8 @@
 #include "app/PrintStageCheckUsage.h"
 
-#include <ostream>
-
 #include "app/ConsoleManipulators.h"
 #include "base/Console.h"
+#include "base/OutStream.h"
 
 namespace {
 
@@ -20,6 +19,6 @@ const char* const kUsageLines[] = {
 
 void PrintStageCheckUsage() {
     for (const char* line : kUsageLines) {
-        Console() << SetColour(ColourWhite) << line << SetColour(ColourNormal) << std::endl;
+        Console() << SetColour(ColourWhite) << line << SetColour(ColourNormal) << Endl;
     }
 }

@@ -62,7 +62,7 @@ bool StageNamedImage(platform::File& package, uint32_t length, const String& sta
 bool StageOwnPackage(platform::File& package, uint32_t length, const String& stagingPath,
                      PlaceOffsetRecord& record) {
     if (!FindPlaceOffset(package, record)) {
-        Console() << "Could not find Place_Offset sturct !!" << std::endl;
+        Console() << "Could not find Place_Offset sturct !!" << Endl;
         return false;
     }
     std::unique_ptr<platform::File> staging = CreateStagingFile(stagingPath);

@@ -2,7 +2,6 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <streambuf>
 #include <vector>
 
 #include "platform/Platform.h"
@@ -15,18 +14,10 @@ void WriteOut(const char* text, size_t count) {
 
 // Unbuffered: every character reaches standard output at once, so the two
 // channels keep their order.
-class StdoutBuffer : public std::streambuf {
+class StdoutBuffer : public StreamBuffer {
 protected:
-    int_type overflow(int_type c) override {
-        if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
-        char ch = traits_type::to_char_type(c);
-        WriteOut(&ch, 1);
-        return c;
-    }
-    std::streamsize xsputn(const char* s, std::streamsize n) override {
-        WriteOut(s, static_cast<size_t>(n));
-        return n;
-    }
+    void overflow(char c) override { WriteOut(&c, 1); }
+    void xsputn(const char* s, size_t n) override { WriteOut(s, n); }
 };
 
 } // namespace
@@ -49,8 +40,8 @@ int Printf(const char* format, ...) {
     return needed;
 }
 
-std::ostream& Console() {
+OutStream& Console() {
     static StdoutBuffer buffer;
-    static std::ostream stream(&buffer);
+    static OutStream stream(&buffer);
     return stream;
 }

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
-#include <ostream>
 #include <vector>
 
 #include "base/Console.h"
 #include "base/Create.h"
+#include "base/OutStream.h"
 #include "base/ProgramObjects.h"
 #include "firmware/LittleEndian.h"
 #include "firmware/PointerList.h"
@@ -236,11 +236,11 @@ bool AcpiTables::FindSleepPackage(char state, uint8_t out[2]) {
 }
 
 void AcpiTables::PrintTableEntry(const String& name, const TableEntry& entry) {
-    std::ostream& out = Console();
+    OutStream& out = Console();
     name.Print(out);
     out << " - Address: ";
     String::Hex32(entry.Address).Print(out);
     out << ", Size:";
     String::Hex32(entry.Length).Print(out);
-    out << std::endl;
+    out << Endl;
 }

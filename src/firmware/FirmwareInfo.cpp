@@ -1,9 +1,9 @@
 #include "firmware/FirmwareInfo.h"
 
 #include <cstring>
-#include <ostream>
 
 #include "base/Console.h"
+#include "base/OutStream.h"
 #include "base/ProgramObjects.h"
 #include "hw/HardwareAccess.h"
 
@@ -17,10 +17,10 @@ String FieldText(const char* field, uint16_t count) {
 }
 
 void PrintLine(const char* label, const String& value) {
-    std::ostream& out = Console();
+    OutStream& out = Console();
     out << label;
     value.Print(out);
-    out << std::endl;
+    out << Endl;
 }
 
 } // namespace

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <istream>
 #include <new>
-#include <ostream>
 #include <utility>
 
+#include "base/OutStream.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -256,7 +256,7 @@ bool String::Greater(const String& other) const { return std::strcmp(Text(), oth
 bool String::LessOrEqual(const String& other) const { return std::strcmp(Text(), other.Text()) <= 0; }
 bool String::GreaterOrEqual(const String& other) const { return std::strcmp(Text(), other.Text()) >= 0; }
 
-std::ostream& String::Print(std::ostream& stream) const {
+OutStream& String::Print(OutStream& stream) const {
     if (text_ == nullptr) return stream;
     // The text never runs past the declared length.
     return stream.write(text_, TextLength());

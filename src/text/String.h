@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <iosfwd>
 
+class OutStream;
+
 class String {
 public:
     // The scratch count used throughout the program.
@@ -109,7 +111,7 @@ public:
     bool operator!=(const String& other) const { return NotEquals(other); }
 
     // Input and output.
-    std::ostream& Print(std::ostream& stream) const;
+    OutStream& Print(OutStream& stream) const;
     // Reads at most Length - 1 bytes up to (not including) a line feed into
     // the existing buffer; the declared length does not change.
     std::istream& GetLine(std::istream& stream);

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <ostream>
+#include "base/OutStream.h"
 #include <string>
 
 #include "DosFixture.h"
@@ -26,7 +26,7 @@ TEST_F(ConsoleStreamTest, RedirectedOutputGetsConsoleTextWithoutColourAndTheScre
     EXPECT_TRUE(TheConsoleStream->Redirected);
     Console() << SetColour(14) << "Tolvex " << "v1.0.24" << SetColour(7);
     Printf("\n\r");
-    Console() << "Done" << std::endl;
+    Console() << "Done" << Endl;
     EXPECT_EQ(out.str(), "Tolvex v1.0.24\n\rDone\n");
     // Formatted output, its line end included, does not reach the screen.
     EXPECT_EQ(screen->RowText(0), "Tolvex v1.0.24Done");
@@ -40,7 +40,7 @@ TEST_F(ConsoleStreamTest, ScreenOutputGetsEachCharacterOnce) {
     Start(/*stdoutIsTerminal=*/true);
     Attach();
     EXPECT_FALSE(TheConsoleStream->Redirected);
-    Console() << WriteInColour(12, "FAIL") << " and " << SetBackground(1) << "more" << std::endl;
+    Console() << WriteInColour(12, "FAIL") << " and " << SetBackground(1) << "more" << Endl;
     EXPECT_EQ(out.str(), "");
     EXPECT_EQ(screen->RowText(0), "FAIL and more");
     EXPECT_EQ(screen->RowText(1), "");
@@ -51,13 +51,13 @@ TEST_F(ConsoleStreamTest, ScreenOutputGetsEachCharacterOnce) {
 }
 
 TEST_F(ConsoleStreamTest, DestroyingGivesTheConsoleItsBufferBack) {
-    std::streambuf* former = Console().rdbuf();
+    StreamBuffer* former = Console().rdbuf();
     Attach();
     EXPECT_EQ(Console().rdbuf(), TheConsoleStream);
     Destroy(TheConsoleStream);
     TheConsoleStream = nullptr;
     EXPECT_EQ(Console().rdbuf(), former);
-    Console() << SetColour(12) << "plain" << SetColour(7) << ScreenOff << LogOn << std::endl;
+    Console() << SetColour(12) << "plain" << SetColour(7) << ScreenOff << LogOn << Endl;
     EXPECT_EQ(out.str(), "plain\n");
     EXPECT_EQ(screen->RowText(0), "");
 }
@@ -67,14 +67,14 @@ TEST_F(ConsoleStreamTest, ScreenAndLogSwitches) {
     Attach();
     EXPECT_FALSE(TheConsoleStream->LogEnabled);
     Console() << "a" << OpenLog("C:\\RUN.LOG") << "b" << LogOff << "c" << LogOn << ScreenOff << "d" << ScreenOn
-              << "e" << std::endl;
+              << "e" << Endl;
     EXPECT_EQ(screen->RowText(0), "abce");
     EXPECT_EQ(LogText("RUN.LOG"), "bde\r\n");  // a text-mode file
 
     // Output alone empties the log when it is opened again; append keeps it.
-    Console() << OpenLog("C:\\RUN.LOG") << "x" << std::endl;
+    Console() << OpenLog("C:\\RUN.LOG") << "x" << Endl;
     EXPECT_EQ(LogText("RUN.LOG"), "x\r\n");
-    Console() << OpenLog("C:\\RUN.LOG", std::ios_base::app) << "y" << std::endl;
+    Console() << OpenLog("C:\\RUN.LOG", std::ios_base::app) << "y" << Endl;
     Destroy(TheConsoleStream);
     TheConsoleStream = nullptr;
     EXPECT_EQ(LogText("RUN.LOG"), "x\r\ny\r\n");
@@ -85,7 +85,7 @@ TEST_F(ConsoleStreamTest, CreatedWithALog) {
     TheConsoleStream = Create<ConsoleStream>("C:\\TOOLS\\A.LOG", std::ios_base::binary);
     ASSERT_NE(TheConsoleStream, nullptr);
     EXPECT_TRUE(TheConsoleStream->LogEnabled);
-    Console() << "logged" << std::endl;
+    Console() << "logged" << Endl;
     EXPECT_EQ(out.str(), "logged\n");
     Destroy(TheConsoleStream);
     TheConsoleStream = nullptr;

@@ -35,7 +35,7 @@ TEST_F(PcFixture, FaultInsideTheEntryReleasesTheProgramObjects) {
     platform::Services services = rig->pc->Services();
     services.dos = &faulting;
     platform::Install(services);
-    std::streambuf* console = Console().rdbuf();
+    StreamBuffer* console = Console().rdbuf();
 
     std::string program = "C:\\TOOLS\\TOLVEX.EXE";
     std::string noReboot = "/NR";

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/OutStream.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -441,12 +442,33 @@ TEST(StringCompare, OrderIgnoresTheDeclaredLength) {
     }
 }
 
+namespace {
+// Keeps what a stream writes.
+class KeptText : public StreamBuffer {
+public:
+    std::string text;
+
+protected:
+    void overflow(char c) override { text += c; }
+};
+} // namespace
+
 TEST(StringStreams, PrintWritesTheText) {
-    std::ostringstream out;
+    KeptText kept;
+    OutStream out(&kept);
     String().Print(out);
     String("ab", 5).Print(out) << '|';
     String("abc").Print(out);
-    EXPECT_EQ(out.str(), "ab|abc");
+    EXPECT_EQ(kept.text, "ab|abc");
+}
+
+TEST(StringStreams, NumbersAndCharactersAsTheStandardStreamWritesThem) {
+    KeptText kept;
+    OutStream out(&kept);
+    out << 0 << ' ' << -32768 << ' ' << static_cast<short>(-7) << ' ' << 65535u << ' '
+        << static_cast<unsigned short>(2) << ' ' << static_cast<unsigned char>('A') << static_cast<signed char>('b')
+        << ' ' << static_cast<long>(-2147483647L - 1) << ' ' << 4294967295UL << Endl;
+    EXPECT_EQ(kept.text, "0 -32768 -7 65535 2 Ab -2147483648 4294967295\n");
 }
 
 TEST(StringStreams, GetLineStopsBeforeTheLineFeed) {
