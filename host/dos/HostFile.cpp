@@ -6,23 +6,6 @@
 
 namespace host {
 
-bool OpenMode::Parse(const char* mode) {
-    if (mode == nullptr || (mode[0] != 'r' && mode[0] != 'w' && mode[0] != 'a')) return false;
-    kind = mode[0];
-    update = false;
-    text = true;
-    for (const char* c = mode + 1; *c != '\0'; ++c) {
-        if (*c == '+') {
-            update = true;
-        } else if (*c == 'b') {
-            text = false;
-        } else if (*c != 't') {
-            return false;
-        }
-    }
-    return true;
-}
-
 HostFile::HostFile(std::FILE* file, bool text, std::function<void(HostFile*)> closed)
     : file_(file), text_(text), closed_(std::move(closed)) {}
 

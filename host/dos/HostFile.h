@@ -9,16 +9,11 @@
 #include <string>
 
 #include "platform/Dos.h"
+#include "platform/OpenMode.h"
 
 namespace host {
 
-struct OpenMode {
-    char kind = 'r';      // 'r', 'w' or 'a'
-    bool update = false;  // '+'
-    bool text = true;     // no 'b'
-    // Parses a C library mode ("rb", "w+", "r+b", "at", ...); false when invalid.
-    bool Parse(const char* mode);
-};
+using platform::OpenMode;
 
 class HostFile : public platform::File {
 public:

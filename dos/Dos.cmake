@@ -1,0 +1,14 @@
+# TOLVEX.EXE from the tool's sources and the DOS backend (configured with
+# cmake/DosToolchain.cmake: `cmake --preset dos`).
+enable_language(ASM)
+file(GLOB_RECURSE tolvex_dos_sources CONFIGURE_DEPENDS
+     ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/dos/*.cpp)
+file(GLOB tolvex_dos_runtime CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/dos/runtime/*.cpp)
+# The runtime's own memory and string functions must stay loops.
+set_source_files_properties(${tolvex_dos_runtime} PROPERTIES COMPILE_OPTIONS -fno-builtin)
+add_executable(tolvex_dos ${CMAKE_CURRENT_SOURCE_DIR}/dos/runtime/Start.S ${tolvex_dos_sources})
+set_target_properties(tolvex_dos PROPERTIES OUTPUT_NAME TOLVEX.EXE SUFFIX ""
+                      LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/dos/Tolvex.ld)
+target_include_directories(tolvex_dos PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
+# Size first: the code, its data and the stack share one 64 KiB segment.
+target_compile_options(tolvex_dos PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Os>)
