@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need (the last line:
-# the QEMU guests of tests/real-firmware), only those that are missing.
+# Installs the Debian packages the build and the tests need (the last lines:
+# the DOS program's compiler, linker and 32-bit headers, DOSBox, and the QEMU
+# guests of tests/real-firmware), only those that are missing.
 set -euo pipefail
 packages=(cmake g++ make pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev
           libtomlplusplus-dev libcli11-dev nlohmann-json3-dev acpica-tools efivar dpkg-dev
           python3 qemu-system-x86 ovmf seabios busybox-static dosfstools mtools cpio kmod
-          clang libclang-rt-14-dev)
+          clang libclang-rt-14-dev lld lib32stdc++-12-dev libc6-dev-i386 dosbox)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

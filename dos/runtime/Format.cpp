@@ -1,8 +1,5 @@
-// vsnprintf for the conversions the program formats with: d i u x X c s p %,
-// flags '-' and '0', a width and a precision (numbers or '*'), and the
-// length modifiers hh h l ll.
-#include <cstdarg>
-#include <cstddef>
+#include "dos/runtime/Format.h"
+
 #include <cstdint>
 
 namespace {
@@ -67,9 +64,10 @@ void Number(Output& out, Spec spec, uint64_t magnitude, bool negative, unsigned 
     char digits[24];
     int n = 0;
     const char* set = upper ? "0123456789ABCDEF" : "0123456789abcdef";
-    do {
+    // Precision 0 prints no digits for the value 0.
+    while (magnitude != 0 || (n == 0 && spec.precision != 0)) {
         digits[sizeof digits - 1 - n++] = set[DivideBy(magnitude, base)];
-    } while (magnitude != 0);
+    }
     if (spec.precision >= 0) {
         spec.zero = false;
         while (n < spec.precision && n < static_cast<int>(sizeof digits)) digits[sizeof digits - 1 - n++] = '0';
@@ -79,7 +77,9 @@ void Number(Output& out, Spec spec, uint64_t magnitude, bool negative, unsigned 
 
 } // namespace
 
-extern "C" int vsnprintf(char* buffer, size_t size, const char* format, va_list args) {
+namespace dos {
+
+int FormatText(char* buffer, size_t size, const char* format, va_list args) {
     Output out(buffer, size);
     for (const char* f = format; *f != '\0'; ++f) {
         if (*f != '%') {
@@ -117,14 +117,18 @@ extern "C" int vsnprintf(char* buffer, size_t size, const char* format, va_list 
             }
         }
         int longs = 0;
+        int shorts = 0;
         while (*f == 'l' || *f == 'h' || *f == 'z') {
             if (*f == 'l') ++longs;
+            if (*f == 'h') ++shorts;
             ++f;
         }
         switch (*f) {
         case 'd':
         case 'i': {
-            const int64_t value = longs >= 2 ? va_arg(args, long long) : longs == 1 ? va_arg(args, long) : va_arg(args, int);
+            int64_t value = longs >= 2 ? va_arg(args, long long) : longs == 1 ? va_arg(args, long) : va_arg(args, int);
+            if (shorts == 1) value = static_cast<short>(value);
+            if (shorts >= 2) value = static_cast<signed char>(value);
             const uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
             Number(out, spec, magnitude, value < 0, 10, false);
             break;
@@ -132,9 +136,11 @@ extern "C" int vsnprintf(char* buffer, size_t size, const char* format, va_list 
         case 'u':
         case 'x':
         case 'X': {
-            const uint64_t value = longs >= 2 ? va_arg(args, unsigned long long)
-                                   : longs == 1 ? va_arg(args, unsigned long)
-                                                : va_arg(args, unsigned);
+            uint64_t value = longs >= 2 ? va_arg(args, unsigned long long)
+                             : longs == 1 ? va_arg(args, unsigned long)
+                                          : va_arg(args, unsigned);
+            if (shorts == 1) value = static_cast<unsigned short>(value);
+            if (shorts >= 2) value = static_cast<unsigned char>(value);
             Number(out, spec, value, false, *f == 'u' ? 10 : 16, *f == 'X');
             break;
         }
@@ -170,10 +176,4 @@ extern "C" int vsnprintf(char* buffer, size_t size, const char* format, va_list 
     return out.Finish();
 }
 
-extern "C" int snprintf(char* buffer, size_t size, const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    const int n = vsnprintf(buffer, size, format, args);
-    va_end(args);
-    return n;
-}
+} // namespace dos

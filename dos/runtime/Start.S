@@ -62,8 +62,11 @@ NotRealMode:
 // Loads DS and ES once in protected mode from a descriptor with the load
 // address as base and a 4 GiB limit, then returns to real mode and reloads
 // them with the values they had: the bases are as before, the limit stays.
-// Preserves every register and the interrupt flag; callable from C++ and
-// from the fault handler, whatever DS holds.
+// With FlatAll set (the fault handler) FS and GS get the same treatment, as
+// a BIOS that reset the limits of DS and ES reset theirs too; otherwise FS
+// is left to the tool's own flat set-up. Preserves every register and the
+// interrupt flag; callable from C++ and from the fault handler, whatever DS
+// holds.
     .text
     .globl FlatSegments
 FlatSegments:
@@ -71,6 +74,8 @@ FlatSegments:
     pushl %eax
     pushw %ds
     pushw %es
+    pushw %fs
+    pushw %gs
     cli
     xorl %eax, %eax
     movw %cs, %ax
@@ -91,11 +96,17 @@ FlatSegments:
 1:  movw $8, %ax
     movw %ax, %ds
     movw %ax, %es
-    movl %cr0, %eax
+    cmpb $0, %cs:FlatAll
+    je 3f
+    movw %ax, %fs
+    movw %ax, %gs
+3:  movl %cr0, %eax
     andb $0xFE, %al
     movl %eax, %cr0
     jmp 2f
 2:  lgdtl %cs:SavedTablePointer
+    popw %gs
+    popw %fs
     popw %es
     popw %ds
     popl %eax
@@ -171,7 +182,9 @@ FaultVector:
     jnz 2f
     cmpb $1, %cs:MsrPending
     je 1f
+    movb $1, %cs:FlatAll
     calll FlatSegments
+    movb $0, %cs:FlatAll
     iretw
 1:  movb $2, %cs:MsrPending
     pushw %bp
@@ -241,6 +254,7 @@ JumpToReset:
 PspSegment:        .short 0
 MsrPending:        .byte 0
 VectorsInstalled:  .byte 0
+FlatAll:           .byte 0
     .p2align 2
 FormerFaultVector: .long 0
 FormerBreakVector: .long 0

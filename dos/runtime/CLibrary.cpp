@@ -1,7 +1,10 @@
-// The C library's memory and string functions the program uses. Built with
-// -fno-builtin, so that the compiler does not turn these loops back into
-// calls of themselves.
+// The C library functions the program uses: memory, strings, formatting.
+// Built with -fno-builtin, so that the compiler does not turn these loops
+// back into calls of themselves.
+#include <cstdarg>
 #include <cstddef>
+
+#include "dos/runtime/Format.h"
 
 extern "C" {
 
@@ -76,6 +79,18 @@ char* strcpy(char* to, const char* from) {
     while ((*d++ = *from++) != '\0') {
     }
     return to;
+}
+
+int vsnprintf(char* buffer, size_t size, const char* format, va_list args) {
+    return dos::FormatText(buffer, size, format, args);
+}
+
+int snprintf(char* buffer, size_t size, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const int n = dos::FormatText(buffer, size, format, args);
+    va_end(args);
+    return n;
 }
 
 } // extern "C"
