@@ -10,3 +10,13 @@ ExternalProject_Add(tolvex_dos_program
   INSTALL_COMMAND ""
   USES_TERMINAL_BUILD ON)
 set(TOLVEX_DOS_PROGRAM ${CMAKE_BINARY_DIR}/dos/TOLVEX.EXE)
+
+# The DOS backend's services under FreeDOS in QEMU and Bochs (DOSCHECK.EXE,
+# built beside TOLVEX.EXE); skipped without the FreeDOS boot floppy.
+find_package(Python3 COMPONENTS Interpreter)
+if(Python3_FOUND)
+  add_test(NAME dos_guest_checks
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/tests/dos-guest/run
+                   --program ${CMAKE_BINARY_DIR}/dos/DOSCHECK.EXE --work ${CMAKE_BINARY_DIR}/dos-guest)
+  set_tests_properties(dos_guest_checks PROPERTIES TIMEOUT 600 RUN_SERIAL ON)
+endif()

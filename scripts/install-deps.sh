@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(cmake g++ make pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev
           libtomlplusplus-dev libcli11-dev nlohmann-json3-dev acpica-tools efivar dpkg-dev
           python3 qemu-system-x86 ovmf seabios busybox-static dosfstools mtools cpio kmod
-          clang libclang-rt-14-dev lld lib32stdc++-12-dev libc6-dev-i386 dosbox)
+          clang libclang-rt-14-dev lld lib32stdc++-12-dev libc6-dev-i386 dosbox bochs bochsbios vgabios)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

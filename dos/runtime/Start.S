@@ -182,6 +182,7 @@ FaultVector:
     jnz 2f
     cmpb $1, %cs:MsrPending
     je 1f
+    incl %cs:LimitFaults
     movb $1, %cs:FlatAll
     calll FlatSegments
     movb $0, %cs:FlatAll
@@ -250,11 +251,13 @@ JumpToReset:
     ljmpw $0xFFFF, $0x0000
 
     .data
-    .globl PspSegment, MsrPending, FormerFaultVector, FormerBreakVector
+    .globl PspSegment, MsrPending, FormerFaultVector, FormerBreakVector, LimitFaults
 PspSegment:        .short 0
 MsrPending:        .byte 0
 VectorsInstalled:  .byte 0
 FlatAll:           .byte 0
+    .p2align 2
+LimitFaults:       .long 0         // faults the limits were set again for
     .p2align 2
 FormerFaultVector: .long 0
 FormerBreakVector: .long 0
