@@ -10,6 +10,7 @@
 #include "app/Entry.h"
 #include "common/FolderLock.h"
 #include "host/Interrupts.h"
+#include "host/NewFile.h"
 #include "sim/BiosServices.h"
 #include "sim/Pc.h"
 #include "sim/firmware/FirmwareInstall.h"
@@ -36,9 +37,10 @@ sim::Outcome Interrupted() {
 }
 
 // Whether files can be made in the folder, tried before the run starts.
+// The file tried is a new one of this run's own (never a planted link).
 void CheckWritable(const fs::path& folder) {
-    fs::path probe = folder / sim::NvramStore::kTemporaryFileName;
-    int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    fs::path probe = sim::NvramStore::TemporaryName(folder);
+    int fd = host::CreateExclusive(probe.string());
     if (fd < 0) throw SetupError(folder.string() + ": cannot write in the NVRAM folder (" + std::strerror(errno) + ")");
     ::close(fd);
     ::unlink(probe.c_str());
@@ -91,6 +93,7 @@ RunResult RunTool(const RunSetup& setup) {
     if (firmware.handler) result.variablesSet = firmware.handler->Sets();
     result.nvramErrors = store->WriteErrors();
     result.trace = pc.Trace().records;
+    result.replacedFiles = pc.Dos().ReplacedFiles();
     return result;
 }
 

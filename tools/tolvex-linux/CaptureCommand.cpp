@@ -4,6 +4,8 @@
 #include <iostream>
 
 #include "ReadOnlyPc.h"
+#include "host/Interrupts.h"
+#include "host/ShownText.h"
 #include "linux/probe/Capture.h"
 
 namespace tolvexlinux {
@@ -17,12 +19,17 @@ CLI::App* CaptureCommand::Declare(CLI::App& app) {
 
 int CaptureCommand::Execute() {
     ReadOnlyPc opened("capture needs root (I/O ports, /dev/mem, /proc/kcore, MSRs)");
+    // A signal stops the capture at its next port access; the session puts
+    // the index registers back on the way out.
+    host::CatchInterrupts();
     linuxpc::CaptureResult result = linuxpc::Capture(opened.Pc(), folder_);
-    for (const std::string& file : result.files) std::cout << folder_ << "/" << file << '\n';
-    for (const std::string& missing : result.left_out) std::cerr << "tolvex-linux: not captured: " << missing << '\n';
+    for (const std::string& file : result.files) std::cout << host::EscapedText(folder_ + "/" + file) << '\n';
+    for (const std::string& missing : result.left_out) {
+        std::cerr << host::MessageLine("tolvex-linux", "not captured: " + missing);
+    }
     if (!result.stopped.empty()) {
-        std::cerr << "tolvex-linux: " << result.stopped << '\n';
-        return 3;
+        std::cerr << host::MessageLine("tolvex-linux", result.stopped);
+        return host::InterruptSignal() != 0 ? 128 + host::InterruptSignal() : 3;
     }
     return 0;
 }

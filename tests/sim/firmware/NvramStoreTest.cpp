@@ -91,7 +91,9 @@ TEST(NvramStore, BoundFolderHoldsEachChangeBeforeItReturns) {
     EXPECT_EQ(FileBytes(folder / kFlashFile), std::string("\x07\x00\x00\x00\x02\x00\x00\x23", 8));
     ASSERT_EQ(store.Set(u"NoxELUtility", kFlashGuid, 7, {9}), variable_status::kSuccess);
     EXPECT_EQ(FileBytes(folder / kFlashFile), std::string("\x07\x00\x00\x00\x09", 5));
-    EXPECT_FALSE(fs::exists(folder / NvramStore::kTemporaryFileName));
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        EXPECT_FALSE(NvramStore::IsTemporaryName(entry.path().filename().string())) << entry.path();
+    }
 
     // Files that appeared meanwhile, and files that are no variables, are not
     // the store's: a delete removes only the variable's own file.
