@@ -19,19 +19,20 @@ CLI::App* CaptureCommand::Declare(CLI::App& app) {
 
 int CaptureCommand::Execute() {
     ReadOnlyPc opened("capture needs root (I/O ports, /dev/mem, /proc/kcore, MSRs)");
-    // A signal stops the capture at its next port access; the session puts
-    // the index registers back on the way out.
+    // A signal is only noted: the capture reads on to its end and puts the
+    // index registers back before the process ends.
     host::CatchInterrupts();
     linuxpc::CaptureResult result = linuxpc::Capture(opened.Pc(), folder_);
     for (const std::string& file : result.files) std::cout << host::EscapedText(folder_ + "/" + file) << '\n';
     for (const std::string& missing : result.left_out) {
         std::cerr << host::MessageLine("tolvex-linux", "not captured: " + missing);
     }
-    if (!result.stopped.empty()) {
-        std::cerr << host::MessageLine("tolvex-linux", result.stopped);
-        return host::InterruptSignal() != 0 ? 128 + host::InterruptSignal() : 3;
+    if (!result.stopped.empty()) std::cerr << host::MessageLine("tolvex-linux", result.stopped);
+    if (int signal = host::InterruptSignal()) {
+        std::cerr << host::MessageLine("tolvex-linux", host::InterruptText(signal));
+        return 128 + signal;
     }
-    return 0;
+    return result.stopped.empty() ? 0 : 3;
 }
 
 } // namespace tolvexlinux

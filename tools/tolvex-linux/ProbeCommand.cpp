@@ -18,8 +18,8 @@ CLI::App* ProbeCommand::Declare(CLI::App& app) {
 
 int ProbeCommand::Execute() {
     ReadOnlyPc opened("probe needs root (I/O ports, /dev/mem, /proc/kcore)");
-    // A signal stops the probe at its next port access; the session puts
-    // the index registers back on the way out.
+    // A signal is only noted: the probe, short, reads on to its end and puts
+    // the index registers back before the process ends.
     host::CatchInterrupts();
     linuxpc::ProbeReport report = linuxpc::Probe(opened.Pc());
     if (json_) {
@@ -29,8 +29,11 @@ int ProbeCommand::Execute() {
         std::string text = ProbeText(report);
         std::cout << host::TerminalText(text.data(), text.size());
     }
-    if (report.stopped.empty()) return 0;
-    return host::InterruptSignal() != 0 ? 128 + host::InterruptSignal() : 3;
+    if (int signal = host::InterruptSignal()) {
+        std::cerr << host::MessageLine("tolvex-linux", host::InterruptText(signal));
+        return 128 + signal;
+    }
+    return report.stopped.empty() ? 0 : 3;
 }
 
 } // namespace tolvexlinux
