@@ -131,6 +131,28 @@ TEST_F(Places, LinksAtEveryNameTheProgramsWrite) {
     }
 }
 
+// A lock file that is a FIFO, or a hard link to a file elsewhere, is not
+// opened for the lock: the run is refused and the other file keeps its bytes.
+TEST_F(Places, LockFileThatIsNotAFileOfItsOwnIsRefused) {
+    ws.Write("outside", Bytes{'k', 'e', 'e', 'p'});
+    const std::pair<const char*, std::function<void()>> kinds[] = {
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(ws.Path("nv/.tolvex-nvram.lock").c_str(), 0644), 0); }},
+        {"a hard link", [&] { fs::create_hard_link(ws.Path("outside"), ws.Path("nv/.tolvex-nvram.lock")); }},
+    };
+    for (const auto& [kind, make] : kinds) {
+        SCOPED_TRACE(kind);
+        fs::remove_all(ws.Path("nv"));
+        fs::create_directories(ws.Path("nv"));
+        make();
+        ProcessResult run = ws.TolvexPc(RunArgsIn("nv", {}, {"C:\\TOOLS\\TOLVEX.EXE", "/NR"}));
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, "tolvex-pc: nv/.tolvex-nvram.lock: cannot create the lock file (it is not a regular file "
+                           "of its own)\n");
+        EXPECT_EQ(ws.Read("outside"), (Bytes{'k', 'e', 'e', 'p'}));
+        EXPECT_FALSE(ws.Exists("c/TOOLS/DOSROM"));
+    }
+}
+
 // The staging file (C:\TOOLS\DOSROM) and the two packages two runs stage.
 class TwoPackages : public ToolRunTest {
 protected:

@@ -45,9 +45,10 @@ FolderLock::Result FolderLock::Take(const std::filesystem::path& lockFile, std::
                (errno == ELOOP ? std::string("it is a symbolic link") : std::strerror(errno)) + ")";
         return Result::Failed;
     }
+    // A hard link would have the pid written into a file of another name.
     struct stat info;
-    if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
-        why_ = lockFile.string() + ": cannot create the lock file (it is not a regular file)";
+    if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1) {
+        why_ = lockFile.string() + ": cannot create the lock file (it is not a regular file of its own)";
         return Result::Failed;
     }
     auto deadline = std::chrono::steady_clock::now() + wait;
