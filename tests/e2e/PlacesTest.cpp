@@ -153,6 +153,20 @@ TEST_F(Places, LockFileThatIsNotAFileOfItsOwnIsRefused) {
     }
 }
 
+// Temporary files a killed run left in the NVRAM folder go with the next
+// run (which holds the lock, so none is another's under way); a link of
+// that name goes as a link, what it names stays.
+TEST_F(Places, TemporariesOfAKilledRunGoWithTheNextRun) {
+    ws.Write("outside", Bytes{'k'});
+    ws.Write("nv/.tolvex-nvram.4242.0badf00d.tmp", Bytes{7, 0, 0});
+    fs::create_symlink(ws.Path("outside"), ws.Path("nv/.tolvex-nvram.4243.0badf00d.tmp"));
+    ProcessResult run = ws.TolvexPc(RunArgsIn("nv", {}, {"C:\\TOOLS\\TOLVEX.EXE", "/NR"}));
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(Temporaries(ws.Path("nv")).empty()) << Temporaries(ws.Path("nv")).front();
+    EXPECT_EQ(ws.Read("outside"), Bytes{'k'});
+    EXPECT_TRUE(HasFlashRequest());
+}
+
 // The staging file (C:\TOOLS\DOSROM) and the two packages two runs stage.
 class TwoPackages : public ToolRunTest {
 protected:

@@ -46,6 +46,15 @@ void CheckWritable(const fs::path& folder) {
     ::unlink(probe.c_str());
 }
 
+// Only the holder of the folder's lock writes temporary files there: any
+// found once the lock is taken were left by a run that was killed.
+void RemoveStaleTemporaries(const fs::path& folder) {
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        if (sim::NvramStore::IsTemporaryName(it->path().filename().string())) ::unlink(it->path().c_str());
+    }
+}
+
 } // namespace
 
 RunResult RunTool(const RunSetup& setup) {
@@ -64,6 +73,7 @@ RunResult RunTool(const RunSetup& setup) {
         case FolderLock::Result::Busy:
         case FolderLock::Result::Failed: throw SetupError(lock.Why());
         }
+        RemoveStaleTemporaries(folder);
         CheckWritable(folder);
     }
 
