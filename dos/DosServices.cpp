@@ -105,6 +105,26 @@ platform::File* DosServices::Open(const char* path, const char* mode) {
     return file;
 }
 
+// DOS appends the name it makes (at most 8 characters, a dot, 3 and the
+// terminator) to the folder's path in place.
+platform::File* DosServices::CreateUnique(char* path, size_t size) {
+    constexpr size_t kNameRoom = 13;
+    if (path == nullptr || std::strlen(path) + kNameRoom > size) return nullptr;
+    InterruptRegisters r = WithPath(0x5A00, path);
+    r.ecx = 0;
+    r = Interrupt(0x21, r);
+    if (Failed(r)) return nullptr;
+    const uint16_t handle = static_cast<uint16_t>(r.eax);
+    auto* file = new (std::nothrow) DosFile(handle, false, false);
+    if (file == nullptr) {
+        InterruptRegisters close;
+        close.eax = 0x3E00;
+        close.ebx = handle;
+        Interrupt(0x21, close);
+    }
+    return file;
+}
+
 // DOS renames only to a name that is free: an existing target goes first.
 bool DosServices::Rename(const char* from, const char* to) {
     if (from == nullptr || to == nullptr) return false;

@@ -12,6 +12,7 @@ public:
 
     const char* ProgramPath() override { return programPath_; }
     platform::File* Open(const char* path, const char* mode) override;
+    platform::File* CreateUnique(char* path, size_t size) override;
     bool Rename(const char* from, const char* to) override;
     bool Remove(const char* path) override;
     void WriteStdout(const char* text, size_t count) override;

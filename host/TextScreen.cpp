@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "host/ShownText.h"
+
 namespace host {
 
 namespace {
@@ -54,7 +56,7 @@ void TextScreen::Put(const char* text, size_t count) {
 }
 
 void TextScreen::Show(const char* text, size_t count) {
-    std::string shown = Sgr(Attribute()) + std::string(text, count) + "\x1b[0m";
+    std::string shown = Sgr(Attribute()) + TerminalText(text, count) + "\x1b[0m";
     console_.out->write(shown.data(), static_cast<std::streamsize>(shown.size()));
     console_.out->flush();
 }

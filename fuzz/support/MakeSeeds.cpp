@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/PackageTrailer.h"
@@ -279,6 +280,27 @@ void BoardSeeds(const fs::path& boards) {
         seed.insert(seed.end(), std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         Seed("board_files", "board-" + entry.path().stem().string(), seed);
     }
+    // Near the nesting limits: a dotted key, a table header and arrays just
+    // past them, and a key just within, for the fuzzer to grow or cut.
+    std::string dotted = "cpu", header = "[cpu", arrays = "x = ", within = "a";
+    for (int i = 0; i < 40; ++i) {
+        dotted += ".msr";
+        header += ".msr";
+        arrays += "[";
+    }
+    for (int i = 0; i < 31; ++i) within += ".a";
+    const std::pair<const char*, std::string> deep[] = {
+        {"deep-dotted-key", dotted + " = 1\n"},
+        {"deep-table-header", header + "]\nindex = 1\n"},
+        {"deep-arrays", arrays + "1\n"},
+        {"key-within-the-limit", "name = \"x.y\"\n" + within + " = { b = [[1], [2]] }\n"},
+    };
+    for (const auto& [name, text] : deep) {
+        Bytes seed{0x00};
+        Append(seed, text);
+        Seed("board_files", name, seed);
+    }
+
     Bytes folder{0x01};
     for (int i = 0; i < 3; ++i) {
         Append(folder, Piece(Text("Var" + std::to_string(i) + "-bbd1fc96-035d-41e6-a79c-7c5f9dac5108")));

@@ -1,6 +1,8 @@
 #include "host/dos/DosServices.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +12,8 @@
 #include <unistd.h>
 
 #include "host/Interrupts.h"
+#include "host/NewFile.h"
+#include "host/ShownText.h"
 #include "host/RunEnd.h"
 #include "host/dos/HostFile.h"
 
@@ -24,57 +28,105 @@ void DosServices::CloseAll() {
 
 namespace {
 
-// Folders, FIFOs and devices are not files to DOS; opening a FIFO would
-// also wait for a writer.
+bool IsRegular(const std::string& host) {
+    struct stat info;
+    return ::stat(host.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// Folders, FIFOs and devices are not files to DOS.
 bool IsRegularOrMissing(const std::string& host) {
     struct stat info;
     if (::stat(host.c_str(), &info) != 0) return errno == ENOENT;
     return S_ISREG(info.st_mode);
 }
 
-bool IsRegular(const std::string& host) {
-    struct stat info;
-    return ::stat(host.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
 // Flushes a file's data to the disk.
 bool SyncFile(const std::string& host) {
-    int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(host.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return false;
     bool synced = ::fsync(fd) == 0;
     ::close(fd);
     return synced;
 }
 
-void SyncFolderOf(const std::string& host) {
-    std::filesystem::path folder = std::filesystem::path(host).parent_path();
-    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
+// The flags of ::open for a C library mode. A file to be written is never
+// opened through a symbolic link; nothing waits on a FIFO (it is refused
+// once opened, as folders and devices are).
+int OpenFlags(const OpenMode& mode) {
+    int flags = O_CLOEXEC | O_NONBLOCK;
+    if (mode.kind == 'r' && !mode.update) return flags | O_RDONLY;
+    flags |= (mode.update ? O_RDWR : O_WRONLY) | O_NOFOLLOW;
+    if (mode.kind != 'r') flags |= O_CREAT;
+    if (mode.kind == 'a') flags |= O_APPEND;
+    return flags;
+}
+
+std::string HostMode(const OpenMode& mode) {
+    std::string text(1, mode.kind);
+    if (mode.update) text += '+';
+    return text + 'b';
 }
 
 } // namespace
+
+platform::File* DosServices::Adopt(int fd, const std::string& host, bool text, bool writing, const char* mode) {
+    int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    std::FILE* file = ::fdopen(fd, mode);
+    if (file == nullptr) {
+        ::close(fd);
+        return nullptr;
+    }
+    std::weak_ptr<std::set<HostFile*>> registry = open_;
+    auto* opened = new HostFile(file, text, [registry, writing, host](HostFile* closed) {
+        if (auto files = registry.lock()) files->erase(closed);
+        if (writing && InterruptSignal() != 0) std::remove(host.c_str());
+    });
+    open_->insert(opened);
+    return opened;
+}
 
 platform::File* DosServices::Open(const char* path, const char* mode) {
     StopIfInterrupted();
     OpenMode parsed;
     if (path == nullptr || !parsed.Parse(mode)) return nullptr;
     std::optional<std::string> host = paths_.Resolve(path);
-    if (!host || !IsRegularOrMissing(*host)) return nullptr;
-    std::string hostMode(1, parsed.kind);
-    if (parsed.update) hostMode += '+';
-    hostMode += 'b';
-    std::FILE* file = std::fopen(host->c_str(), hostMode.c_str());
-    if (file == nullptr) return nullptr;
-    std::weak_ptr<std::set<HostFile*>> registry = open_;
-    bool writing = parsed.kind == 'w';
-    auto* opened = new HostFile(file, parsed.text, [registry, writing, name = *host](HostFile* closed) {
-        if (auto files = registry.lock()) files->erase(closed);
-        if (writing && InterruptSignal() != 0) std::remove(name.c_str());
-    });
-    open_->insert(opened);
-    return opened;
+    if (!host) return nullptr;
+    int fd = ::open(host->c_str(), OpenFlags(parsed), 0666);
+    if (fd < 0) return nullptr;
+    struct stat info;
+    // Truncated only once it is known to be a regular file.
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || (parsed.kind == 'w' && ::ftruncate(fd, 0) != 0)) {
+        ::close(fd);
+        return nullptr;
+    }
+    return Adopt(fd, *host, parsed.text, parsed.kind == 'w', HostMode(parsed).c_str());
+}
+
+platform::File* DosServices::CreateUnique(char* path, size_t size) {
+    StopIfInterrupted();
+    if (path == nullptr) return nullptr;
+    size_t length = ::strnlen(path, size);
+    static const size_t kNameSize = 13;   // "XXXXXXXX.$$$" and its terminator
+    if (length == 0 || path[length - 1] != '\\' || size - length < kNameSize) return nullptr;
+    // A name some file already has, in any letter case, is passed over.
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        char name[kNameSize + 3];
+        std::snprintf(name, sizeof name, "%08X.$$$", UniqueNumber());
+        std::optional<std::string> host = paths_.Resolve(std::string(path) + name);
+        if (!host) return nullptr;
+        int fd = CreateExclusive(*host, 0666);
+        if (fd < 0 && errno == EEXIST) continue;
+        if (fd < 0) return nullptr;
+        std::memcpy(path + length, name, kNameSize);
+        return Adopt(fd, *host, false, true, "wb");
+    }
+    return nullptr;
+}
+
+void DosServices::Forget(const std::string& host) {
+    placed_.erase(std::remove_if(placed_.begin(), placed_.end(), [&](const Placed& p) { return p.host == host; }),
+                  placed_.end());
 }
 
 bool DosServices::Rename(const char* from, const char* to) {
@@ -83,20 +135,47 @@ bool DosServices::Rename(const char* from, const char* to) {
     std::optional<std::string> source = paths_.Resolve(from);
     std::optional<std::string> target = paths_.Resolve(to);
     if (!source || !target || !IsRegular(*source) || !IsRegularOrMissing(*target)) return false;
-    if (!SyncFile(*source) || std::rename(source->c_str(), target->c_str()) != 0) return false;
+    struct stat info;
+    if (::lstat(source->c_str(), &info) != 0 || !SyncFile(*source)) return false;
+    if (std::rename(source->c_str(), target->c_str()) != 0) return false;
     SyncFolderOf(*target);
+    Forget(*source);
+    Forget(*target);
+    placed_.push_back({to, *target, static_cast<unsigned long long>(info.st_dev),
+                       static_cast<unsigned long long>(info.st_ino)});
     return true;
+}
+
+std::vector<std::string> DosServices::ReplacedFiles() const {
+    std::vector<std::string> replaced;
+    for (const Placed& p : placed_) {
+        struct stat info;
+        if (::lstat(p.host.c_str(), &info) != 0 || static_cast<unsigned long long>(info.st_dev) != p.device ||
+            static_cast<unsigned long long>(info.st_ino) != p.inode) {
+            replaced.push_back(p.dosPath);
+        }
+    }
+    return replaced;
 }
 
 bool DosServices::Remove(const char* path) {
     StopIfInterrupted();
     if (path == nullptr) return false;
     std::optional<std::string> host = paths_.Resolve(path);
-    return host && IsRegular(*host) && std::remove(host->c_str()) == 0;
+    if (!host || !IsRegular(*host) || std::remove(host->c_str()) != 0) return false;
+    Forget(*host);
+    return true;
 }
 
 void DosServices::WriteStdout(const char* text, size_t count) {
-    console_.out->write(text, static_cast<std::streamsize>(count));
+    // What DOS gives the program (its path, a /ROM: name) reaches a terminal
+    // escaped; a file gets the bytes as they are.
+    if (console_.outIsTerminal) {
+        std::string shown = TerminalText(text, count);
+        console_.out->write(shown.data(), static_cast<std::streamsize>(shown.size()));
+    } else {
+        console_.out->write(text, static_cast<std::streamsize>(count));
+    }
     console_.out->flush();
 }
 

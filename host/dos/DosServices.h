@@ -7,6 +7,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/Dos.h"
 #include "host/HostConsole.h"
@@ -21,10 +22,15 @@ public:
     DosServices(const DosConfig& config, const HostConsole& console);
 
     const char* ProgramPath() override { return programPath_.c_str(); }
-    // Only regular files open (never a folder, FIFO or device). A file
+    // Only regular files open (never a folder, FIFO or device), and a file
+    // is opened for writing only when its name is no symbolic link. A file
     // opened for writing ("w") that is closed while the run is being
     // interrupted is removed: it may hold a part of what was meant.
     platform::File* Open(const char* path, const char* mode) override;
+    // Names of eight hexadecimal digits and ".$$$", created with O_EXCL
+    // (never through a link, never an existing file), so two runs writing
+    // into one folder never share a file.
+    platform::File* CreateUnique(char* path, size_t size) override;
     // The file's data is flushed to disk before the rename, and the rename
     // itself after it.
     bool Rename(const char* from, const char* to) override;
@@ -42,6 +48,11 @@ public:
     const DosPaths& Paths() const { return paths_; }
     int PauseCount() const { return pauses_; }
     size_t OpenFiles() const { return open_->size(); }
+    // DOS paths of the files this layer renamed into place (Rename's `to`)
+    // that are no longer the file it put there: another program replaced or
+    // removed them since. The layer knows a file by its device and inode
+    // numbers, taken when it renamed it.
+    std::vector<std::string> ReplacedFiles() const;
     // Closes (and flushes) every file the program left open, as DOS does at
     // process end; the program's pointers to them are then dangling. A file
     // may outlive the DosServices that opened it.
@@ -58,6 +69,15 @@ private:
     std::string programPath_;
     HostConsole console_;
     int pauses_ = 0;
+    struct Placed {
+        std::string dosPath;
+        std::string host;
+        unsigned long long device;
+        unsigned long long inode;
+    };
+    std::vector<Placed> placed_;
+    void Forget(const std::string& host);
+    platform::File* Adopt(int fd, const std::string& host, bool text, bool writing, const char* mode);
     std::shared_ptr<std::set<HostFile*>> open_ = std::make_shared<std::set<HostFile*>>();
 };
 

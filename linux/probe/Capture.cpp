@@ -1,19 +1,23 @@
 #include "linux/probe/Capture.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <system_error>
 
 #include "base/Create.h"
 #include "base/ProgramObjects.h"
 #include "firmware/AcpiTables.h"
+#include "host/NewFile.h"
 #include "host/RunEnd.h"
 #include "hw/HardwareAccess.h"
 #include "linux/BootMode.h"
-#include "linux/probe/ReadOnlyMachine.h"
+#include "linux/probe/ReadOnlySession.h"
 
 namespace linuxpc {
 
@@ -48,10 +52,19 @@ std::string ByteList(const uint8_t* bytes, size_t count) {
 class Writer {
 public:
     Writer(const std::string& folder, CaptureResult& result) : folder_(folder), result_(result) {}
+    // Each file is new and renamed into place: a link or a device at its
+    // name in the folder is replaced, never written through.
     void File(const std::string& name, const std::vector<uint8_t>& bytes) {
-        std::ofstream out(fs::path(folder_) / name, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        if (!out) throw std::runtime_error("cannot write " + (fs::path(folder_) / name).string());
+        std::string path = (fs::path(folder_) / name).string();
+        if (std::string why = host::NotReplaceable(path); !why.empty()) throw std::runtime_error(path + " " + why);
+        try {
+            host::NewFile file(path);
+            if (!file.Write(bytes.data(), bytes.size()) || !file.Commit()) {
+                throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
+            }
+        } catch (const std::system_error& error) {
+            throw std::runtime_error("cannot write " + path + ": " + error.code().message());
+        }
         result_.files.push_back(name);
     }
 
@@ -216,36 +229,31 @@ CaptureResult Capture(LinuxPc& pc, const std::string& folder) {
     Writer writer(folder, result);
     Board board;
 
-    ReadOnlyMachine guard(pc.Machine());
-    platform::Services services = pc.Services();
-    services.machine = &guard;
-    services.variables = nullptr;
-    const platform::Services before = platform::Current();
-    platform::Install(services);
-    HardwareAccess* hardwareBefore = TheHardware;
-    try {
-        TheHardware = Create<HardwareAccess>();
-        if (TheHardware != nullptr) {
-            CaptureMemory(pc, writer, board, result);
-            CapturePci(pc, *TheHardware, board);
-            CaptureCmos(*TheHardware, board);
-            CaptureProcessor(pc, board);
-            board.top << "[video]\ncolour_adapter = " << (TheHardware->InPort8(0x3DA) != 0xFF ? "true" : "false") << "\n\n";
-            AcpiTables* tables = Create<AcpiTables>();
-            uint32_t length = 0;
-            const uint8_t* facp = tables != nullptr ? tables->CopyTable(String("FACP"), &length) : nullptr;
-            if (facp != nullptr && length >= AcpiTables::kSmiCommandOffset + 2) {
-                board.smi << "[smi]\nport = " << Hex(facp[48] | (facp[49] << 8)) << "\n\n";
+    {
+        // A failed write of a file throws past this block; the session's end
+        // still puts everything back.
+        ReadOnlySession session(pc);
+        try {
+            TheHardware = Create<HardwareAccess>();
+            if (TheHardware != nullptr) {
+                CaptureMemory(pc, writer, board, result);
+                CapturePci(pc, *TheHardware, board);
+                CaptureCmos(*TheHardware, board);
+                CaptureProcessor(pc, board);
+                board.top << "[video]\ncolour_adapter = " << (TheHardware->InPort8(0x3DA) != 0xFF ? "true" : "false")
+                          << "\n\n";
+                AcpiTables* tables = Create<AcpiTables>();
+                uint32_t length = 0;
+                const uint8_t* facp = tables != nullptr ? tables->CopyTable(String("FACP"), &length) : nullptr;
+                if (facp != nullptr && length >= AcpiTables::kSmiCommandOffset + 2) {
+                    board.smi << "[smi]\nport = " << Hex(facp[48] | (facp[49] << 8)) << "\n\n";
+                }
+                Destroy(tables);
             }
-            Destroy(tables);
+        } catch (const host::RunEnd& end) {
+            result.stopped = end.text;
         }
-    } catch (const host::RunEnd& end) {
-        result.stopped = end.text;
     }
-    Destroy(TheHardware);
-    TheHardware = hardwareBefore;
-    guard.RestoreIndexes();
-    platform::Install(before);
     CaptureVariables(pc, writer, board, result);
 
     std::ostringstream text;

@@ -11,7 +11,7 @@
 #include "host/RunEnd.h"
 #include "hw/HardwareAccess.h"
 #include "linux/BootMode.h"
-#include "linux/probe/ReadOnlyMachine.h"
+#include "linux/probe/ReadOnlySession.h"
 
 namespace linuxpc {
 
@@ -150,23 +150,15 @@ ProbeReport Probe(LinuxPc& pc) {
     report.uefi = pc.Uefi();
     report.efivarfsMounted = EfivarfsMounted(pc.GetRoot());
 
-    ReadOnlyMachine guard(pc.Machine());
-    platform::Services services = pc.Services();
-    services.machine = &guard;
-    services.variables = nullptr;
-    platform::Services before = platform::Current();
-    platform::Install(services);
-    HardwareAccess* hardwareBefore = TheHardware;
-    try {
-        ProbeWithTool(report, pc.GetRoot());
-    } catch (const host::RunEnd& end) {
-        report.stopped = end.text;
+    {
+        ReadOnlySession session(pc);
+        try {
+            ProbeWithTool(report, pc.GetRoot());
+        } catch (const host::RunEnd& end) {
+            report.stopped = end.text;
+        }
+        report.writesNotMade = session.Guard().Refused();
     }
-    Destroy(TheHardware);
-    TheHardware = hardwareBefore;
-    guard.RestoreIndexes();
-    platform::Install(before);
-    report.writesNotMade = guard.Refused();
     ReadFlashRequest(pc.GetRoot(), report);
     return report;
 }

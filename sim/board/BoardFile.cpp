@@ -11,6 +11,7 @@
 
 #include "host/ShownText.h"
 #include "sim/board/TomlFields.h"
+#include "sim/board/TomlLimits.h"
 #include "sim/firmware/InfoBlock.h"
 #include "sim/firmware/Ucs2Text.h"
 
@@ -451,6 +452,10 @@ Board ReadBoard(const toml::table& table, const std::string& origin, const fs::p
 
 std::optional<Board> ParseBoardText(std::string_view text, const std::string& origin, const fs::path& folder,
                                     std::string& error) {
+    if (std::optional<std::string> passed = CheckTomlLimits(text, origin)) {
+        error = host::EscapedText(*passed);
+        return std::nullopt;
+    }
     try {
         toml::table table = toml::parse(text, origin);
         return ReadBoard(table, origin, folder);

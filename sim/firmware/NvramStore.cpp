@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "host/NewFile.h"
 #include "host/ShownText.h"
 #include "sim/firmware/Bytes.h"
 #include "sim/firmware/Ucs2Text.h"
@@ -69,8 +70,19 @@ std::string Shown(const fs::path& path) { return host::EscapedText(path.string()
 
 } // namespace
 
-const char* const NvramStore::kTemporaryFileName = ".tolvex-nvram.tmp";
+const char* const NvramStore::kTemporaryPrefix = ".tolvex-nvram";
+const char* const NvramStore::kTemporarySuffix = ".tmp";
 const char* const NvramStore::kLockFileName = ".tolvex-nvram.lock";
+
+fs::path NvramStore::TemporaryName(const fs::path& folder) {
+    return host::UniqueName((folder / kTemporaryPrefix).string(), kTemporarySuffix);
+}
+
+bool NvramStore::IsTemporaryName(const std::string& fileName) {
+    std::string prefix = std::string(kTemporaryPrefix) + ".", suffix = kTemporarySuffix;
+    return fileName.size() > prefix.size() + suffix.size() && fileName.compare(0, prefix.size(), prefix) == 0 &&
+           fileName.compare(fileName.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
 
 NvramStore::NvramStore(uint32_t capacity) : capacity_(capacity) {}
 
@@ -144,12 +156,14 @@ uint8_t NvramStore::Failure(const fs::path& file, int error) {
 uint8_t NvramStore::WriteFile(const NvramVariable& variable) {
     std::string fileName = FileName(variable.name, variable.guid);
     fs::path file = *folder_ / fileName;
-    fs::path temporary = *folder_ / kTemporaryFileName;
     std::vector<uint8_t> bytes(4 + variable.data.size());
     PutLe32(bytes.data(), variable.attributes);
     std::copy(variable.data.begin(), variable.data.end(), bytes.begin() + 4);
 
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // A temporary file of this write alone: never a planted link or file,
+    // never another run's.
+    fs::path temporary = TemporaryName(*folder_);
+    int fd = host::CreateExclusive(temporary.string());
     if (fd < 0) return Failure(temporary, errno);
     bool written = WriteAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
     int error = errno;
@@ -190,7 +204,8 @@ uint8_t NvramStore::RemoveFiles(const std::u16string& name, const Guid& guid) {
     return variable_status::kSuccess;
 }
 
-std::optional<std::string> NvramStore::LoadFolder(const fs::path& folder, std::vector<std::string>& skipped) {
+std::optional<std::string> NvramStore::Scan(const fs::path& folder, uint64_t largest, size_t keep,
+                                            std::vector<Scanned>& found, std::vector<std::string>& skipped) {
     std::error_code error;
     fs::directory_iterator entries(folder, error);
     if (error) return Shown(folder) + ": cannot read the NVRAM folder (" + error.message() + ")";
@@ -200,13 +215,6 @@ std::optional<std::string> NvramStore::LoadFolder(const fs::path& folder, std::v
     }
     std::sort(files.begin(), files.end());   // a stable order, whatever the directory gives
 
-    struct Loaded {
-        NvramVariable variable;
-        fs::file_time_type written;
-        std::string fileName;
-        std::vector<std::string> others;
-    };
-    std::vector<Loaded> loaded;
     for (const fs::path& file : files) {
         std::string fileName = file.filename().string();
         // Named variables rather than a structured binding: lambdas below
@@ -216,7 +224,8 @@ std::optional<std::string> NvramStore::LoadFolder(const fs::path& folder, std::v
         const std::u16string& name = parsed.first;
         const Guid& guid = parsed.second;
         auto skip = [&](const std::string& why) { skipped.push_back(Shown(file) + ": " + why); };
-        if (!fs::is_regular_file(file, error)) {
+        // A link is not followed: what it points to is not the folder's.
+        if (!fs::is_regular_file(fs::symlink_status(file, error))) {
             skip("not a regular file");
             continue;
         }
@@ -230,22 +239,24 @@ std::optional<std::string> NvramStore::LoadFolder(const fs::path& folder, std::v
             skip("shorter than its 4 attribute bytes");
             continue;
         }
-        if (size - 4 > capacity_) {
+        if (size - 4 > largest) {
             skip("larger than the NVRAM capacity");
             continue;
         }
+        // Only the bytes that are kept are read.
+        size_t read = static_cast<size_t>(size - 4 <= keep ? size : 4 + static_cast<uintmax_t>(keep));
         std::ifstream in(file, std::ios::binary);
-        std::vector<uint8_t> bytes(static_cast<size_t>(size));
-        if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
+        std::vector<uint8_t> bytes(read);
+        if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(read))) {
             skip("cannot read (" + std::string(std::strerror(errno)) + ")");
             continue;
         }
         NvramVariable variable{name, guid, GetLe32(bytes.data()), std::vector<uint8_t>(bytes.begin() + 4, bytes.end())};
-        auto same = std::find_if(loaded.begin(), loaded.end(), [&](const Loaded& l) {
+        auto same = std::find_if(found.begin(), found.end(), [&](const Scanned& l) {
             return l.variable.name == name && l.variable.guid == guid;
         });
-        if (same == loaded.end()) {
-            loaded.push_back({std::move(variable), written, fileName, {}});
+        if (same == found.end()) {
+            found.push_back({std::move(variable), size - 4, written, fileName, {}});
             continue;
         }
         // One variable under two spellings of its GUID: the newer file holds
@@ -255,17 +266,32 @@ std::optional<std::string> NvramStore::LoadFolder(const fs::path& folder, std::v
         if (newer) {
             same->others.push_back(same->fileName);
             same->variable = std::move(variable);
+            same->size = size - 4;
             same->written = written;
             same->fileName = fileName;
         } else {
             same->others.push_back(fileName);
         }
     }
+    return std::nullopt;
+}
+
+std::optional<std::string> NvramStore::ListFolder(const fs::path& folder, size_t keep, std::vector<Listed>& listed,
+                                                  std::vector<std::string>& skipped) {
+    std::vector<Scanned> found;
+    if (auto error = Scan(folder, UINT64_MAX, keep, found, skipped)) return error;
+    for (Scanned& f : found) listed.push_back({std::move(f.variable), f.size});
+    return std::nullopt;
+}
+
+std::optional<std::string> NvramStore::LoadFolder(const fs::path& folder, std::vector<std::string>& skipped) {
+    std::vector<Scanned> loaded;
+    if (auto error = Scan(folder, capacity_, SIZE_MAX, loaded, skipped)) return error;
 
     variables_.clear();
     otherSpellings_.clear();
     uint64_t used = 0;
-    for (Loaded& l : loaded) {
+    for (Scanned& l : loaded) {
         // Together the variables must fit the store, as every later set
         // assumes: one that would take it past its capacity is skipped.
         used += Footprint(l.variable.name, l.variable.data.size());

@@ -54,6 +54,15 @@ public:
     // hold a variable is skipped, described ("file: why") in `skipped`.
     // Error text only when the folder cannot be listed.
     std::optional<std::string> LoadFolder(const std::filesystem::path& folder, std::vector<std::string>& skipped);
+    // The folder's variables as LoadFolder finds them (no capacity), for
+    // showing: each with the size of its data and only its first `keep`
+    // data bytes, which are all that is read of its file.
+    struct Listed {
+        NvramVariable variable;
+        uint64_t size = 0;
+    };
+    static std::optional<std::string> ListFolder(const std::filesystem::path& folder, size_t keep,
+                                                 std::vector<Listed>& listed, std::vector<std::string>& skipped);
     // Writes every non-volatile variable to the folder (created when
     // missing) and binds the store to it. Error text (naming the file) on
     // failure.
@@ -65,11 +74,27 @@ public:
     // The file name of a variable: UTF-8 name, '-', lower-case GUID.
     static std::string FileName(const std::u16string& name, const Guid& guid);
     // Names of files in the folder that the store writes but that hold no
-    // variable: the temporary file of a write and the run's lock file.
-    static const char* const kTemporaryFileName;
+    // variable: the temporary files of writes (".tolvex-nvram.PID.RANDOM.tmp",
+    // a new name each time, so that no two writes, nor two runs, share one)
+    // and the run's lock file.
+    static const char* const kTemporaryPrefix;
+    static const char* const kTemporarySuffix;
     static const char* const kLockFileName;
+    static std::filesystem::path TemporaryName(const std::filesystem::path& folder);
+    static bool IsTemporaryName(const std::string& fileName);
 
 private:
+    struct Scanned {
+        NvramVariable variable;
+        uint64_t size;
+        std::filesystem::file_time_type written;
+        std::string fileName;
+        std::vector<std::string> others;   // other spellings of its GUID
+    };
+    // The variable files, one entry per variable; data over `largest` bytes
+    // skipped, at most `keep` bytes of it read.
+    static std::optional<std::string> Scan(const std::filesystem::path& folder, uint64_t largest, size_t keep,
+                                           std::vector<Scanned>& found, std::vector<std::string>& skipped);
     static uint64_t Footprint(const std::u16string& name, size_t dataSize);
     std::vector<NvramVariable>::iterator Locate(const std::u16string& name, const Guid& guid);
     // Status code; on failure the reason is added to writeErrors_.

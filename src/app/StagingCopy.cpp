@@ -1,5 +1,6 @@
 #include "app/StagingCopy.h"
 
+#include <cstring>
 #include <memory>
 
 #include "app/CopyLoop.h"
@@ -11,27 +12,35 @@ namespace {
 
 constexpr uint32_t NamedImageOffset = PlaceOffsetRecord::Size;
 
-// The copy is written under a temporary name in the staging file's folder
-// and takes the staging name only once it is complete, so an existing
-// staging file is never left holding a part of a copy.
-String TemporaryPathFor(const String& stagingPath) { return String(stagingPath.Text()).Concat(".$$$"); }
+// The copy is written to a new file of its own in the staging file's
+// folder, under a name the DOS layer makes unique (two runs staging into one
+// folder never share it), and takes the staging name only once it is
+// complete, so an existing staging file is never left holding a part of a
+// copy.
+struct TemporaryCopy {
+    std::unique_ptr<platform::File> file;
+    std::unique_ptr<char[]> path;
+};
 
-std::unique_ptr<platform::File> CreateStagingFile(const String& stagingPath) {
-    String temporary = TemporaryPathFor(stagingPath);
-    std::unique_ptr<platform::File> file(platform::Current().dos->Open(temporary.Text(), "wb"));
-    if (!file) Printf("Cannot create the staging file %s!\n", stagingPath.Text());
-    return file;
+TemporaryCopy CreateStagingFile(const String& stagingPath) {
+    String folder = String(stagingPath.BeforeLast("\\").Text()).Concat("\\");
+    size_t size = static_cast<size_t>(folder.TextLength()) + 13;
+    TemporaryCopy copy;
+    copy.path.reset(new char[size]);
+    std::memcpy(copy.path.get(), folder.Text(), static_cast<size_t>(folder.TextLength()) + 1);
+    copy.file.reset(platform::Current().dos->CreateUnique(copy.path.get(), size));
+    if (!copy.file) Printf("Cannot create the staging file %s!\n", stagingPath.Text());
+    return copy;
 }
 
 // Closes the copy and gives it the staging name; when the copy failed, the
 // temporary file goes and the staging file stays as it was.
-bool FinishStagingFile(std::unique_ptr<platform::File> file, const String& stagingPath, CopyOutcome outcome) {
-    if (outcome == CopyOutcome::Done && !file->Flush()) outcome = CopyOutcome::WriteFailed;
-    file.reset();
+bool FinishStagingFile(TemporaryCopy copy, const String& stagingPath, CopyOutcome outcome) {
+    if (outcome == CopyOutcome::Done && !copy.file->Flush()) outcome = CopyOutcome::WriteFailed;
+    copy.file.reset();
     platform::Dos& dos = *platform::Current().dos;
-    String temporary = TemporaryPathFor(stagingPath);
     if (outcome == CopyOutcome::Done) {
-        if (dos.Rename(temporary.Text(), stagingPath.Text())) return true;
+        if (dos.Rename(copy.path.get(), stagingPath.Text())) return true;
         // Something that is not a file (a folder) holds the staging name.
         Printf("Cannot create the staging file %s!\n", stagingPath.Text());
     } else if (outcome == CopyOutcome::NoMemory) {
@@ -39,7 +48,7 @@ bool FinishStagingFile(std::unique_ptr<platform::File> file, const String& stagi
     } else {
         Printf("Cannot write the staging file %s!\n", stagingPath.Text());
     }
-    dos.Remove(temporary.Text());
+    dos.Remove(copy.path.get());
     return false;
 }
 
@@ -51,11 +60,11 @@ bool StageNamedImage(platform::File& package, uint32_t length, const String& sta
                      PlaceOffsetRecord& record) {
     record.SetImageOffset(NamedImageOffset);
     PackageTrailer trailer = MakePackageTrailer(record.ImageOffset());
-    std::unique_ptr<platform::File> staging = CreateStagingFile(stagingPath);
-    if (!staging) return false;
-    CopyOutcome outcome = WriteAll(*staging, record.Bytes, PlaceOffsetRecord::Size);
-    if (outcome == CopyOutcome::Done) outcome = CopyPieces(package, length, *staging);
-    if (outcome == CopyOutcome::Done) outcome = WriteAll(*staging, trailer.Bytes, PackageTrailer::Size);
+    TemporaryCopy staging = CreateStagingFile(stagingPath);
+    if (!staging.file) return false;
+    CopyOutcome outcome = WriteAll(*staging.file, record.Bytes, PlaceOffsetRecord::Size);
+    if (outcome == CopyOutcome::Done) outcome = CopyPieces(package, length, *staging.file);
+    if (outcome == CopyOutcome::Done) outcome = WriteAll(*staging.file, trailer.Bytes, PackageTrailer::Size);
     return FinishStagingFile(std::move(staging), stagingPath, outcome);
 }
 
@@ -65,9 +74,9 @@ bool StageOwnPackage(platform::File& package, uint32_t length, const String& sta
         Console() << "Could not find Place_Offset sturct !!" << Endl;
         return false;
     }
-    std::unique_ptr<platform::File> staging = CreateStagingFile(stagingPath);
-    if (!staging) return false;
-    CopyOutcome outcome = CopyPieces(package, length, *staging);
+    TemporaryCopy staging = CreateStagingFile(stagingPath);
+    if (!staging.file) return false;
+    CopyOutcome outcome = CopyPieces(package, length, *staging.file);
     return FinishStagingFile(std::move(staging), stagingPath, outcome);
 }
 
@@ -81,11 +90,9 @@ String StagingPathFor(const String& packagePath) {
 bool StagingCopy(platform::File& package, uint32_t length, const String& packagePath, bool namedImage,
                  PlaceOffsetRecord& record, String& stagingPath) {
     stagingPath = StagingPathFor(packagePath);
-    // Replacing the staging file, or writing its temporary copy, would
-    // destroy the package it is read from.
+    // Replacing the staging file would destroy the package it is read from.
     String named(packagePath.Text());
-    if (named.EqualsIgnoreCase(String(stagingPath.Text())) ||
-        named.EqualsIgnoreCase(TemporaryPathFor(stagingPath))) {
+    if (named.EqualsIgnoreCase(String(stagingPath.Text()))) {
         Printf("The staging file cannot replace the package %s!\n", packagePath.Text());
         return false;
     }

@@ -17,8 +17,9 @@ String StagingPathFor(const String& packagePath);
 
 // record comes in holding the tool's own record and goes out holding the
 // record whose ImageOffset the flash request carries; stagingPath receives
-// the staging file's path. The copy is written to the staging path with
-// ".$$$" appended and renamed to the staging path once complete. On failure
+// the staging file's path. The copy is written to a new file that the DOS
+// layer names uniquely in the staging file's folder and renamed to the
+// staging path once complete. On failure
 // the reason is printed (always), the temporary file is removed and an
 // existing staging file is left as it was.
 bool StagingCopy(platform::File& package, uint32_t length, const String& packagePath, bool namedImage,

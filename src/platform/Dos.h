@@ -78,6 +78,12 @@ public:
     // Null when the file cannot be opened. The caller deletes the File,
     // which closes it.
     virtual File* Open(const char* path, const char* mode) = 0;
+    // INT 21h function 5Ah: creates a new file, opened "wb", under a name
+    // that no file in the folder has and no other program is given.
+    // `path` holds the folder's DOS path ending in a backslash, in a buffer
+    // of `size` bytes; the new file's name is appended to it. Null when no
+    // file can be created there.
+    virtual File* CreateUnique(char* path, size_t size) = 0;
     // INT 21h function 56h, except that an existing file named `to` is
     // replaced in one step (a reader sees the old file or the new one,
     // never a mix); false when it cannot be done.

@@ -67,6 +67,16 @@ protected:
         return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     }
 
+    // Names in TOOLS\ that the DOS layer gives copies under way ("*.$$$").
+    std::vector<std::string> CopiesLeft() const {
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(Host("TOOLS"))) {
+            std::string name = entry.path().filename().string();
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".$$$") == 0) left.push_back(name);
+        }
+        return left;
+    }
+
     std::unique_ptr<platform::File> Open(const char* path, const char* mode) const {
         return std::unique_ptr<platform::File>(dos->Open(path, mode));
     }

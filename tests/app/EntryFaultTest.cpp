@@ -16,6 +16,7 @@ public:
     explicit FaultingDos(platform::Dos& inner) : inner_(inner) {}
     const char* ProgramPath() override { return inner_.ProgramPath(); }
     platform::File* Open(const char*, const char*) override { host::RaiseFault("fault while opening"); }
+    platform::File* CreateUnique(char* path, size_t size) override { return inner_.CreateUnique(path, size); }
     bool Rename(const char* from, const char* to) override { return inner_.Rename(from, to); }
     bool Remove(const char* path) override { return inner_.Remove(path); }
     void WriteStdout(const char* text, size_t count) override { inner_.WriteStdout(text, count); }

@@ -47,7 +47,9 @@ TEST_F(PcFixture, SignalDuringTheSaveKeepsTheRequestWholeAndEndsTheRun) {
     std::vector<uint8_t> expected{7, 0, 0, 0};
     expected.insert(expected.end(), request->data.begin(), request->data.end());
     EXPECT_EQ(FileBytes(nvram / "NoxELUtility-bbd1fc96-035d-41e6-a79c-7c5f9dac5108"), expected);
-    EXPECT_FALSE(fs::exists(nvram / sim::NvramStore::kTemporaryFileName));
+    for (const auto& entry : fs::directory_iterator(nvram)) {
+        EXPECT_FALSE(sim::NvramStore::IsTemporaryName(entry.path().filename().string())) << entry.path();
+    }
     EXPECT_EQ(fs::file_size(folder->Host("TOOLS/DOSROM")), 5000u + 56);
     EXPECT_NE(rig->out.str().find("Set Varible Successfully !!"), std::string::npos) << rig->out.str();
 }

@@ -218,22 +218,33 @@ TEST_F(StagingCopyTest, StagingFileThatCannotBeCreated) {
     EXPECT_FALSE(Stage("NEW.ROM", true, record, staging));
     EXPECT_EQ(out.str(), "Cannot create the staging file C:\\TOOLS\\DOSROM!\n");
     EXPECT_TRUE(std::filesystem::is_directory(Host("TOOLS/DOSROM")));
-    EXPECT_FALSE(std::filesystem::exists(Host("TOOLS/DOSROM.$$$")));
+    EXPECT_TRUE(CopiesLeft().empty());
 }
 
-TEST_F(StagingCopyTest, PackageNamedLikeTheStagingFileOrItsCopyIsNotOverwritten) {
+TEST_F(StagingCopyTest, PackageNamedLikeTheStagingFileIsNotOverwritten) {
     std::vector<uint8_t> image = Filler(5000);
-    for (std::string name : {"DOSROM", "dosrom.$$$"}) {
-        SCOPED_TRACE(name);
-        out.str("");
-        WriteHostFile("TOOLS/" + name, image);
-        PlaceOffsetRecord record;
-        String staging;
-        EXPECT_FALSE(Stage(name, true, record, staging));
-        EXPECT_EQ(out.str(), "The staging file cannot replace the package C:\\TOOLS\\" + name + "!\n");
-        EXPECT_EQ(ReadHostFile("TOOLS/" + name), image);
-        std::filesystem::remove(Host("TOOLS/" + name));
-    }
+    WriteHostFile("TOOLS/DOSROM", image);
+    PlaceOffsetRecord record;
+    String staging;
+    EXPECT_FALSE(Stage("DOSROM", true, record, staging));
+    EXPECT_EQ(out.str(), "The staging file cannot replace the package C:\\TOOLS\\DOSROM!\n");
+    EXPECT_EQ(ReadHostFile("TOOLS/DOSROM"), image);
+}
+
+// The copy's own name is new each time: a package named like an old
+// temporary copy, or files and links planted at such names, stay as they are.
+TEST_F(StagingCopyTest, CopyIsWrittenUnderANameOfItsOwn) {
+    std::vector<uint8_t> image = Filler(5000);
+    WriteHostFile("TOOLS/DOSROM.$$$", image);
+    WriteHostFile("outside", Filler(10, 3));
+    std::filesystem::create_symlink(Host("outside"), Host("TOOLS/PLANTED.$$$"));
+    PlaceOffsetRecord record;
+    String staging;
+    ASSERT_TRUE(Stage("DOSROM.$$$", true, record, staging));
+    EXPECT_EQ(ReadHostFile("TOOLS/DOSROM.$$$"), image);
+    EXPECT_EQ(ReadHostFile("outside"), Filler(10, 3));
+    EXPECT_EQ(ReadHostFile("TOOLS/DOSROM").size(), image.size() + 56);
+    EXPECT_EQ(CopiesLeft().size(), 2u);   // the package and the link, nothing else
 }
 
 // A staging name that is a link to the package: the link is replaced, the
@@ -278,6 +289,10 @@ public:
         platform::File* file = inner_.Open(path, mode);
         return file == nullptr || mode[0] != 'w' ? file : new File(file);
     }
+    platform::File* CreateUnique(char* path, size_t size) override {
+        platform::File* file = inner_.CreateUnique(path, size);
+        return file == nullptr ? nullptr : new File(file);
+    }
     bool Rename(const char* from, const char* to) override { return inner_.Rename(from, to); }
     bool Remove(const char* path) override { return inner_.Remove(path); }
     void WriteStdout(const char* text, size_t count) override { inner_.WriteStdout(text, count); }
@@ -310,7 +325,7 @@ TEST_F(StagingCopyTest, InterruptedCopyLeavesThePreviousStagingFileAndNoTemporar
     platform::Install(services);
     EXPECT_EQ(ended, host::EndKind::Interrupted);
     EXPECT_EQ(ReadHostFile("TOOLS/DOSROM"), Filler(300));
-    EXPECT_FALSE(std::filesystem::exists(Host("TOOLS/DOSROM.$$$")));
+    EXPECT_TRUE(CopiesLeft().empty());
 }
 
 // A file that takes only the first `room` bytes written to it.
@@ -342,8 +357,11 @@ public:
     platform::File* Open(const char* path, const char* mode) override {
         platform::File* file = inner_.Open(path, mode);
         if (file == nullptr || mode[0] != 'w') return file;
-        ++writeOpens;
-        return writeOpens == 1 ? new ShortFile(file, room_) : file;
+        return Written(file);
+    }
+    platform::File* CreateUnique(char* path, size_t size) override {
+        platform::File* file = inner_.CreateUnique(path, size);
+        return file == nullptr ? nullptr : Written(file);
     }
     bool Rename(const char* from, const char* to) override { return inner_.Rename(from, to); }
     bool Remove(const char* path) override { return inner_.Remove(path); }
@@ -355,6 +373,11 @@ public:
     int writeOpens = 0;
 
 private:
+    platform::File* Written(platform::File* file) {
+        ++writeOpens;
+        return writeOpens == 1 ? new ShortFile(file, room_) : file;
+    }
+
     platform::Dos& inner_;
     size_t room_;
 };
@@ -378,12 +401,65 @@ TEST_F(StagingCopyTest, FullDiskLeavesThePreviousStagingFileAndNoTemporaryFile) 
             platform::Install(services);
             EXPECT_EQ(out.str(), "Cannot write the staging file C:\\TOOLS\\DOSROM!\n");
             EXPECT_EQ(full.writeOpens, 1);
-            EXPECT_FALSE(std::filesystem::exists(Host("TOOLS/DOSROM.$$$")));
+            EXPECT_TRUE(CopiesLeft().empty());
             EXPECT_EQ(std::filesystem::exists(Host("TOOLS/DOSROM")), previous);
             if (previous) {
                 EXPECT_EQ(ReadHostFile("TOOLS/DOSROM"), Filler(300));
             }
         }
+    }
+}
+
+// A file whose data never reaches the disk: every write is taken, the final
+// flush fails (the last buffered bytes are lost).
+class UnflushableFile : public platform::File {
+public:
+    explicit UnflushableFile(platform::File* inner) : inner_(inner) {}
+
+protected:
+    size_t RawRead(void* buffer, size_t count) override { return inner_->Read(buffer, count); }
+    size_t RawWrite(const void* buffer, size_t count) override { return inner_->Write(buffer, count); }
+    bool RawSeek(int32_t offset, platform::SeekFrom from) override { return inner_->Seek(offset, from); }
+    int32_t RawTell() override { return inner_->Tell(); }
+    bool RawFlush() override { return false; }
+
+private:
+    std::unique_ptr<platform::File> inner_;
+};
+
+class UnflushableDos : public FullDiskDos {
+public:
+    explicit UnflushableDos(platform::Dos& inner) : FullDiskDos(inner, 0), inner_(inner) {}
+    platform::File* CreateUnique(char* path, size_t size) override {
+        platform::File* file = inner_.CreateUnique(path, size);
+        return file == nullptr ? nullptr : new UnflushableFile(file);
+    }
+
+private:
+    platform::Dos& inner_;
+};
+
+// A copy whose final flush fails is a failed copy, in both modes: no
+// DOSROM, no temporary file, and the failure said.
+TEST_F(StagingCopyTest, FailedFinalFlushIsAFailedCopy) {
+    WriteHostFile("TOOLS/NEW.ROM", Filler(0x9000));
+    WriteHostFile("TOOLS/TOLVEX.EXE", PackagedTool(5000, 100, 0x9000));
+    for (auto [name, named] : {std::pair<const char*, bool>{"NEW.ROM", true}, {"TOLVEX.EXE", false}}) {
+        SCOPED_TRACE(name);
+        out.str("");
+        UnflushableDos unflushable(*dos);
+        platform::Services services = platform::Current();
+        services.dos = &unflushable;
+        platform::Install(services);
+        PlaceOffsetRecord record;
+        String staging;
+        bool staged = Stage(name, named, record, staging);
+        services.dos = dos.get();
+        platform::Install(services);
+        EXPECT_FALSE(staged);
+        EXPECT_EQ(out.str(), "Cannot write the staging file C:\\TOOLS\\DOSROM!\n");
+        EXPECT_FALSE(std::filesystem::exists(Host("TOOLS/DOSROM")));
+        EXPECT_TRUE(CopiesLeft().empty());
     }
 }
 

@@ -60,6 +60,35 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string
     return result;
 }
 
+ProcessResult RunWithClosedOutput(const std::vector<std::string>& argv, const std::string& workDir) {
+    const std::string errPath = TempPath("err");
+    ProcessResult result;
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return result;
+    close(pipeEnds[0]);   // no reader, ever
+    pid_t child = fork();
+    if (child == 0) {
+        int in = open("/dev/null", O_RDONLY);
+        int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || err < 0 || chdir(workDir.c_str()) != 0) _exit(127);
+        signal(SIGPIPE, SIG_DFL);
+        dup2(in, 0);
+        dup2(pipeEnds[1], 1);
+        dup2(err, 2);
+        std::vector<char*> args;
+        for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+        args.push_back(nullptr);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    close(pipeEnds[1]);
+    int wstatus = 0;
+    if (child > 0 && waitpid(child, &wstatus, 0) == child && WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
+    result.err = ReadWhole(errPath);
+    std::remove(errPath.c_str());
+    return result;
+}
+
 ProcessResult RunInTerminal(const std::vector<std::string>& argv, const std::string& workDir) {
     ProcessResult result;
     int terminal = -1;

@@ -21,6 +21,11 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string
 // turns them into carriage return and line feed).
 ProcessResult RunInTerminal(const std::vector<std::string>& argv, const std::string& workDir);
 
+// The same with standard output a pipe that nobody reads (its read end
+// closed before the program starts), SIGPIPE at its default action; out
+// stays empty.
+ProcessResult RunWithClosedOutput(const std::vector<std::string>& argv, const std::string& workDir);
+
 // A program running alongside the test, its standard input a pipe the test
 // writes, its standard output and error pipes the test reads. For signals
 // sent at a known point: WaitFor blocks until the program has written a

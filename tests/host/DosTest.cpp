@@ -8,7 +8,10 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <set>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "host/dos/DosServices.h"
 
@@ -164,6 +167,89 @@ TEST_F(DosTest, StandardOutputDeviceInfoAndPause) {
     EXPECT_EQ(dos->RunCommand("pause"), 0) << "end of input ends the wait";
     EXPECT_EQ(dos->PauseCount(), 3);
     EXPECT_EQ(dos->RunCommand("format c:"), 1);
+}
+
+} // namespace
+
+namespace {
+
+// A file opened for writing is never opened through a link, of any kind; a
+// file opened for reading may be. Nothing outside is written or created.
+TEST_F(DosTest, FilesAreNeverWrittenThroughALink) {
+    Host("outside", "keep");
+    const std::pair<const char*, fs::path> targets[] = {
+        {"to a file", root / "outside"}, {"dangling", root / "absent"}, {"to a device", "/dev/null"}};
+    for (const auto& [kind, target] : targets) {
+        for (const char* mode : {"wb", "w", "ab", "r+b", "w+b"}) {
+            SCOPED_TRACE(std::string(kind) + ", " + mode);
+            fs::remove(root / "c" / "LINK.BIN");
+            fs::create_symlink(target, root / "c" / "LINK.BIN");
+            EXPECT_EQ(Open("C:\\LINK.BIN", mode), nullptr);
+            EXPECT_EQ(HostBytes("outside"), "keep");
+            EXPECT_FALSE(fs::exists(root / "absent"));
+        }
+    }
+    fs::remove(root / "c" / "LINK.BIN");
+    fs::create_symlink(root / "outside", root / "c" / "LINK.BIN");
+    auto read = Open("C:\\LINK.BIN", "rb");
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->GetByte(), 'k');
+}
+
+// Each new file gets a name of its own in the folder, created new: never a
+// name a file or link already has; the name is appended to the folder.
+TEST_F(DosTest, CreateUniqueMakesANewFileEachTime) {
+    std::set<std::string> names;
+    for (int i = 0; i < 20; ++i) {
+        char path[32] = "C:\\TOOLS\\";
+        std::unique_ptr<platform::File> file(dos->CreateUnique(path, sizeof path));
+        ASSERT_NE(file, nullptr);
+        std::string name = std::string(path).substr(9);
+        ASSERT_EQ(name.size(), 12u) << name;
+        EXPECT_EQ(name.substr(8), ".$$$");
+        EXPECT_TRUE(names.insert(name).second) << name;
+        EXPECT_EQ(file->Write("x", 1), 1u);
+    }
+    for (const std::string& name : names) EXPECT_EQ(HostBytes("c/Tools/" + name), "x");
+
+    char tooSmall[12] = "C:\\TOOLS\\";
+    EXPECT_EQ(dos->CreateUnique(tooSmall, sizeof tooSmall), nullptr);
+    char noFolder[32] = "C:\\TOOLS";
+    EXPECT_EQ(dos->CreateUnique(noFolder, sizeof noFolder), nullptr);
+    char missing[32] = "C:\\NOWHERE\\";
+    EXPECT_EQ(dos->CreateUnique(missing, sizeof missing), nullptr);
+}
+
+// A file renamed into place and then replaced or removed by someone else is
+// named by ReplacedFiles; one the program itself moved on or removed is not.
+TEST_F(DosTest, ReplacedFilesAreThoseOthersChanged) {
+    auto stage = [&](const char* name, const char* to) {
+        delete dos->Open(name, "wb");
+        ASSERT_TRUE(dos->Rename(name, to));
+    };
+    stage("C:\\A.TMP", "C:\\KEPT");
+    stage("C:\\B.TMP", "C:\\REPLACED");
+    stage("C:\\C.TMP", "C:\\REMOVED");
+    stage("C:\\D.TMP", "C:\\OWN");
+    Host("c/NEW", "other");
+    fs::rename(root / "c" / "NEW", root / "c" / "REPLACED");
+    fs::remove(root / "c" / "REMOVED");
+    EXPECT_TRUE(dos->Remove("C:\\OWN"));
+    EXPECT_EQ(dos->ReplacedFiles(), (std::vector<std::string>{"C:\\REPLACED", "C:\\REMOVED"}));
+}
+
+// What the program writes reaches a terminal with control characters
+// escaped, line layout kept; a file gets every byte.
+TEST_F(DosTest, StandardOutputToATerminalIsEscaped) {
+    static const char kWritten[] = "A\x1B[2J\a\x7F\xC2\x9B" "B\r\n\tC\b\xC3\xA9\n";
+    const std::string written(kWritten, sizeof kWritten - 1);
+    dos->WriteStdout(written.data(), written.size());
+    EXPECT_EQ(out.str(), written);
+    out.str("");
+    console.outIsTerminal = true;
+    host::DosServices terminal(config, console);
+    terminal.WriteStdout(written.data(), written.size());
+    EXPECT_EQ(out.str(), "A\\x1B[2J\\x07\\x7F\\xC2\\x9BB\r\n\tC\b\xC3\xA9\n");
 }
 
 } // namespace

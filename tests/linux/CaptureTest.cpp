@@ -10,6 +10,7 @@
 #include "app/ImageBytes.h"
 #include "sim/Runner.h"
 #include "sim/board/BoardFile.h"
+#include "base/ProgramObjects.h"
 #include "linux/probe/Capture.h"
 
 namespace {
@@ -74,6 +75,28 @@ TEST(LinuxCaptureTest, TheToolRunsOnTheCopyAsOnTheBoard) {
     EXPECT_EQ(copied.out, original.out);
     EXPECT_FALSE(copied.request.empty());
     EXPECT_EQ(copied.request, original.request);
+}
+
+// A file that cannot be written ends the capture with an error, and the
+// session is put back all the same: the PCI index register as it was, the
+// services and the hardware object of before.
+TEST(LinuxCaptureTest, AFailedWriteStillPutsEverythingBack) {
+    LinuxPcRig rig(sim::DemoBoard(), {false, true, true}, linuxpc::Transport::Smi, false);
+    const uint32_t cf8Before = 0x80004321;
+    rig.fake.pc->Ports().Out(0xCF8, 4, cf8Before);
+    TestFolder out("capture-fails");
+    std::filesystem::create_directories(out.Path() / "rom.bin");   // the first file's name
+    const platform::Services before = platform::Current();
+    HardwareAccess* hardwareBefore = TheHardware;
+
+    EXPECT_THROW(linuxpc::Capture(*rig.pc, out.Path().string()), std::runtime_error);
+
+    EXPECT_FALSE(rig.WritesTo(0xCF8).empty());
+    EXPECT_EQ(rig.fake.pc->Ports().In(0xCF8, 4), cf8Before);
+    EXPECT_EQ(platform::Current().machine, before.machine);
+    EXPECT_EQ(platform::Current().dos, before.dos);
+    EXPECT_EQ(TheHardware, hardwareBefore);
+    EXPECT_TRUE(std::filesystem::is_directory(out.Path() / "rom.bin"));
 }
 
 } // namespace

@@ -3,11 +3,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <thread>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "host/Interrupts.h"
@@ -24,9 +24,12 @@ FolderLock::~FolderLock() {
 
 namespace {
 
-std::string Holder(const std::filesystem::path& lockFile) {
+// The process id the holder wrote into the lock file.
+std::string Holder(int fd) {
+    char text[32] = {};
+    ssize_t got = ::pread(fd, text, sizeof text - 1, 0);
     std::string holder;
-    std::ifstream(lockFile) >> holder;
+    for (ssize_t i = 0; i < got && text[i] >= '0' && text[i] <= '9'; ++i) holder += text[i];
     return "process " + (holder.empty() ? std::string("(unknown)") : holder);
 }
 
@@ -34,9 +37,18 @@ std::string Holder(const std::filesystem::path& lockFile) {
 
 FolderLock::Result FolderLock::Take(const std::filesystem::path& lockFile, std::chrono::milliseconds wait,
                                     const std::function<void(const std::string&)>& waiting) {
-    fd_ = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // Never through a link, and never anything but a regular file (a FIFO
+    // would block the open, a device is not the run's to write).
+    fd_ = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd_ < 0) {
-        why_ = lockFile.string() + ": cannot create the lock file (" + std::strerror(errno) + ")";
+        why_ = lockFile.string() + ": cannot create the lock file (" +
+               (errno == ELOOP ? std::string("it is a symbolic link") : std::strerror(errno)) + ")";
+        return Result::Failed;
+    }
+    // A hard link would have the pid written into a file of another name.
+    struct stat info;
+    if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1) {
+        why_ = lockFile.string() + ": cannot create the lock file (it is not a regular file of its own)";
         return Result::Failed;
     }
     auto deadline = std::chrono::steady_clock::now() + wait;
@@ -50,13 +62,13 @@ FolderLock::Result FolderLock::Take(const std::filesystem::path& lockFile, std::
         if (std::chrono::steady_clock::now() >= deadline) {
             char waited[32];
             std::snprintf(waited, sizeof waited, "%g", std::chrono::duration<double>(wait).count());
-            why_ = "the NVRAM folder " + lockFile.parent_path().string() + " is in use by " + Holder(lockFile) +
+            why_ = "the NVRAM folder " + lockFile.parent_path().string() + " is in use by " + Holder(fd_) +
                    " (waited " + waited + " s)";
             return Result::Busy;
         }
         if (!told && waiting) {
             waiting("waiting for the NVRAM folder " + lockFile.parent_path().string() + ", in use by " +
-                    Holder(lockFile));
+                    Holder(fd_));
             told = true;
         }
         std::this_thread::sleep_for(kPoll);

@@ -10,6 +10,7 @@
 #include "app/Entry.h"
 #include "common/FolderLock.h"
 #include "host/Interrupts.h"
+#include "host/NewFile.h"
 #include "sim/BiosServices.h"
 #include "sim/Pc.h"
 #include "sim/firmware/FirmwareInstall.h"
@@ -36,12 +37,22 @@ sim::Outcome Interrupted() {
 }
 
 // Whether files can be made in the folder, tried before the run starts.
+// The file tried is a new one of this run's own (never a planted link).
 void CheckWritable(const fs::path& folder) {
-    fs::path probe = folder / sim::NvramStore::kTemporaryFileName;
-    int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    fs::path probe = sim::NvramStore::TemporaryName(folder);
+    int fd = host::CreateExclusive(probe.string());
     if (fd < 0) throw SetupError(folder.string() + ": cannot write in the NVRAM folder (" + std::strerror(errno) + ")");
     ::close(fd);
     ::unlink(probe.c_str());
+}
+
+// Only the holder of the folder's lock writes temporary files there: any
+// found once the lock is taken were left by a run that was killed.
+void RemoveStaleTemporaries(const fs::path& folder) {
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        if (sim::NvramStore::IsTemporaryName(it->path().filename().string())) ::unlink(it->path().c_str());
+    }
 }
 
 } // namespace
@@ -62,6 +73,7 @@ RunResult RunTool(const RunSetup& setup) {
         case FolderLock::Result::Busy:
         case FolderLock::Result::Failed: throw SetupError(lock.Why());
         }
+        RemoveStaleTemporaries(folder);
         CheckWritable(folder);
     }
 
@@ -91,6 +103,7 @@ RunResult RunTool(const RunSetup& setup) {
     if (firmware.handler) result.variablesSet = firmware.handler->Sets();
     result.nvramErrors = store->WriteErrors();
     result.trace = pc.Trace().records;
+    result.replacedFiles = pc.Dos().ReplacedFiles();
     return result;
 }
 

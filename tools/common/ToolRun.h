@@ -57,6 +57,9 @@ struct RunResult {
     std::vector<std::string> nvramSkipped;      // folder files not loaded: "file: why"
     std::vector<std::string> nvramErrors;       // sets or deletes the folder refused: "file: why"
     std::vector<sim::AccessRecord> trace;
+    // DOS paths of files the run renamed into place (the staging file) that
+    // another program replaced or removed before the run ended.
+    std::vector<std::string> replacedFiles;
 };
 
 // Throws SetupError.

@@ -4,6 +4,8 @@
 #include <iostream>
 
 #include "ReadOnlyPc.h"
+#include "host/Interrupts.h"
+#include "host/ShownText.h"
 #include "linux/probe/Capture.h"
 
 namespace tolvexlinux {
@@ -17,14 +19,20 @@ CLI::App* CaptureCommand::Declare(CLI::App& app) {
 
 int CaptureCommand::Execute() {
     ReadOnlyPc opened("capture needs root (I/O ports, /dev/mem, /proc/kcore, MSRs)");
+    // A signal is only noted: the capture reads on to its end and puts the
+    // index registers back before the process ends.
+    host::CatchInterrupts();
     linuxpc::CaptureResult result = linuxpc::Capture(opened.Pc(), folder_);
-    for (const std::string& file : result.files) std::cout << folder_ << "/" << file << '\n';
-    for (const std::string& missing : result.left_out) std::cerr << "tolvex-linux: not captured: " << missing << '\n';
-    if (!result.stopped.empty()) {
-        std::cerr << "tolvex-linux: " << result.stopped << '\n';
-        return 3;
+    for (const std::string& file : result.files) std::cout << host::EscapedText(folder_ + "/" + file) << '\n';
+    for (const std::string& missing : result.left_out) {
+        std::cerr << host::MessageLine("tolvex-linux", "not captured: " + missing);
     }
-    return 0;
+    if (!result.stopped.empty()) std::cerr << host::MessageLine("tolvex-linux", result.stopped);
+    if (int signal = host::InterruptSignal()) {
+        std::cerr << host::MessageLine("tolvex-linux", host::InterruptText(signal));
+        return 128 + signal;
+    }
+    return result.stopped.empty() ? 0 : 3;
 }
 
 } // namespace tolvexlinux

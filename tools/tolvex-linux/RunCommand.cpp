@@ -8,6 +8,7 @@
 
 #include "app/Entry.h"
 #include "host/Interrupts.h"
+#include "host/ShownText.h"
 #include "host/dos/RunArguments.h"
 #include "linux/BootMode.h"
 #include "linux/Run.h"
@@ -17,6 +18,7 @@ namespace tolvexlinux {
 
 namespace {
 constexpr int FaultStatus = 3;
+constexpr int ReplacedStatus = 4;
 }
 
 CLI::App* RunCommand::Declare(CLI::App& app) {
@@ -25,7 +27,8 @@ CLI::App* RunCommand::Declare(CLI::App& app) {
         "PROGRAM is the DOS path of the program file (argument 0), e.g. C:\\TOLVEX.EXE; SWITCHes are the tool's, "
         "e.g. /NR /ROM:NEW.ROM.\nExit status: the tool's; the machine restarts after a staged update; 2 when "
         "tolvex-linux refuses; 3 when the run stopped on a fault (a range the kernel refused, an MSR the "
-        "processor lacks); 130 or 143 when Ctrl-C or SIGTERM ended the run.");
+        "processor lacks); 4 when the tool succeeded but a file it staged was replaced or removed by another program "
+        "before the run ended; 129, 130 or 143 when SIGHUP, Ctrl-C or SIGTERM ended the run.");
     sub->add_option("--drive", drives_, "map drive X: to the mounted folder DIR (X=DIR; C: defaults to the current folder)")
         ->allow_extra_args(false);
     sub->add_option("--variables", variables_,
@@ -69,13 +72,22 @@ int RunCommand::Execute() {
     host::CatchInterrupts();
     linuxpc::Outcome outcome = linuxpc::Run(pc, ToolMain, switches_);
     std::cout.flush();
+    int status = outcome.status;
     switch (outcome.ended) {
-    case host::EndKind::Fault: std::cerr << "tolvex-linux: " << outcome.text << '\n'; return FaultStatus;
-    case host::EndKind::Interrupted: std::cerr << "tolvex-linux: " << outcome.text << '\n'; return outcome.status;
-    case host::EndKind::Exit: return outcome.status;
-    case host::EndKind::Restart: return 0;
+    case host::EndKind::Fault:
+        std::cerr << host::MessageLine("tolvex-linux", outcome.text);
+        status = FaultStatus;
+        break;
+    case host::EndKind::Interrupted: std::cerr << host::MessageLine("tolvex-linux", outcome.text); break;
+    case host::EndKind::Exit: break;
+    case host::EndKind::Restart: status = 0; break;
     }
-    return outcome.status;
+    for (const std::string& replaced : pc.Dos().ReplacedFiles()) {
+        std::cerr << host::MessageLine("tolvex-linux", replaced + " was replaced or removed by another program "
+                                                                  "after this run wrote it");
+        if (status == 0) status = ReplacedStatus;
+    }
+    return status;
 }
 
 } // namespace tolvexlinux

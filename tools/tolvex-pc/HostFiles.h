@@ -10,10 +10,11 @@ namespace tolvexpc {
 // CommandError in one line: missing, "is a directory", "is not a regular
 // file" (FIFO, device...), or too big (naming the limit).
 uint64_t CheckInputFile(const std::string& path, uint64_t limit);
-// A file's folder must exist and take the file, and the file be absent or a
-// regular file. An absent file is not left behind by the check.
+// A file's folder must exist and take a new file, and the file be absent or
+// a regular file (OutputFile.h). The check leaves nothing behind.
 void CheckOutputFile(const std::string& path);
 
+// Writes a whole file as OutputFile does.
 void WriteHostFile(const std::string& path, const std::vector<uint8_t>& bytes);
 
 } // namespace tolvexpc

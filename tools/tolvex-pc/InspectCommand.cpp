@@ -12,6 +12,7 @@
 #include "LittleEndian.h"
 #include "Package.h"
 #include "firmware/FirmwareInfoBlock.h"
+#include "host/ShownText.h"
 
 namespace tolvexpc {
 
@@ -108,7 +109,7 @@ CLI::App* InspectCommand::Declare(CLI::App& app) {
 int InspectCommand::Execute() {
     uint64_t size = CheckInputFile(file_, UINT32_MAX);
     std::optional<FoundRecord> record = FindPlaceOffsetRecord(file_);
-    std::cout << Line("%s: %llu bytes", file_.c_str(), static_cast<unsigned long long>(size)) << DescribeRecord(record)
+    std::cout << host::EscapedText(file_) << Line(": %llu bytes", static_cast<unsigned long long>(size)) << DescribeRecord(record)
               << DescribeTrailer(file_, size, record) << DescribeBlocks(file_);
     return 0;
 }

@@ -1,12 +1,13 @@
 #include "MakeImageCommand.h"
 
 #include <CLI/CLI.hpp>
-#include <fstream>
 
 #include "CommandError.h"
 #include "HostFiles.h"
 #include "OptionTexts.h"
+#include "OutputFile.h"
 #include "TestImage.h"
+#include "host/Interrupts.h"
 
 namespace tolvexpc {
 
@@ -50,12 +51,10 @@ int MakeImageCommand::Execute() {
         options.at = size_ >= 0x8000 + 64 ? size_ - 0x8000 : 0;
     }
     CheckTestImage(options);
-    CheckOutputFile(output_);
-    std::ofstream out(output_, std::ios::binary | std::ios::trunc);
-    if (!out) throw CommandError("cannot write " + output_);
-    WriteTestImage(options, out);
-    out.close();
-    if (!out) throw CommandError("cannot write " + output_);
+    host::CatchInterrupts();
+    OutputFile out(output_, OutputFile::OnInterrupt::Stop);
+    WriteTestImage(options, out.Stream());
+    out.Commit();
     return 0;
 }
 

@@ -7,6 +7,7 @@
 
 #include "CommandError.h"
 #include "FlashRequestText.h"
+#include "host/ShownText.h"
 #include "sim/firmware/NvramStore.h"
 #include "sim/firmware/Ucs2Text.h"
 
@@ -17,8 +18,11 @@ namespace {
 const char* const FlashRequestName = "NoxELUtility";
 const char* const FlashRequestGuid = "bbd1fc96-035d-41e6-a79c-7c5f9dac5108";
 constexpr size_t DumpLimit = 64;
+// The most read of a variable's file: a flash request is a 9-byte header
+// and a DOS path; other variables show their first DumpLimit bytes.
+constexpr size_t ReadLimit = 4096;
 
-std::string HexDump(const std::vector<uint8_t>& data) {
+std::string HexDump(const std::vector<uint8_t>& data, uint64_t size) {
     std::string text;
     for (size_t i = 0; i < data.size() && i < DumpLimit; ++i) {
         char byte[4];
@@ -27,7 +31,7 @@ std::string HexDump(const std::vector<uint8_t>& data) {
         if (i % 16 == 15) text += '\n';
     }
     if (!text.empty() && text.back() != '\n') text += '\n';
-    if (data.size() > DumpLimit) text += "  ...\n";
+    if (size > DumpLimit) text += "  ...\n";
     return text;
 }
 
@@ -42,20 +46,21 @@ CLI::App* NvramCommand::Declare(CLI::App& app) {
 
 int NvramCommand::Execute() {
     if (!std::filesystem::is_directory(folder_)) throw CommandError("no NVRAM folder " + folder_);
-    sim::NvramStore store(UINT32_MAX);
+    std::vector<sim::NvramStore::Listed> listed;
     std::vector<std::string> skipped;
-    if (auto error = store.LoadFolder(folder_, skipped)) throw CommandError(*error);
-    for (const std::string& file : skipped) std::cerr << "tolvex-pc: NVRAM file skipped: " << file << '\n';
-    for (const sim::NvramVariable& variable : store.Variables()) {
+    if (auto error = sim::NvramStore::ListFolder(folder_, ReadLimit, listed, skipped)) throw CommandError(*error);
+    for (const std::string& file : skipped) std::cerr << host::MessageLine("tolvex-pc", "NVRAM file skipped: " + file);
+    for (const sim::NvramStore::Listed& each : listed) {
+        const sim::NvramVariable& variable = each.variable;
         std::string name = sim::Utf8FromUcs2(variable.name);
         if (!name_.empty() && name != name_) continue;
         std::string guid = sim::GuidText(variable.guid);
-        char line[160];
-        std::snprintf(line, sizeof line, "%s-%s  attributes 0x%08X  %zu bytes\n", name.c_str(), guid.c_str(),
-                      variable.attributes, variable.data.size());
-        std::cout << line;
-        bool flashRequest = name == FlashRequestName && guid == FlashRequestGuid;
-        std::cout << (flashRequest ? DescribeFlashRequest(variable.data) : HexDump(variable.data));
+        char fields[64];
+        std::snprintf(fields, sizeof fields, "  attributes 0x%08X  %llu bytes\n", variable.attributes,
+                      static_cast<unsigned long long>(each.size));
+        std::cout << host::EscapedText(name) << "-" << guid << fields;
+        bool flashRequest = name == FlashRequestName && guid == FlashRequestGuid && each.size <= ReadLimit;
+        std::cout << (flashRequest ? DescribeFlashRequest(variable.data) : HexDump(variable.data, each.size));
     }
     return 0;
 }

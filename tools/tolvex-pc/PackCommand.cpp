@@ -6,6 +6,7 @@
 #include "CommandError.h"
 #include "HostFiles.h"
 #include "Package.h"
+#include "host/Interrupts.h"
 
 namespace tolvexpc {
 
@@ -20,6 +21,7 @@ CLI::App* PackCommand::Declare(CLI::App& app) {
 }
 
 int PackCommand::Execute() {
+    host::CatchInterrupts();
     PackTool(program_, image_, output_, allowUnchecked_);
     // A packaged program stays runnable like the program it was made from.
     namespace fs = std::filesystem;

@@ -5,12 +5,14 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <ostream>
 
 #include <sys/stat.h>
 
 #include "CommandError.h"
 #include "HostFiles.h"
 #include "LittleEndian.h"
+#include "OutputFile.h"
 
 namespace tolvexpc {
 
@@ -29,13 +31,13 @@ bool SameFile(const std::string& a, const std::string& b) {
 }
 
 // Copies a file's bytes to `out` in pieces; `patch` may change each piece.
-void CopyInto(std::ofstream& out, const std::string& path,
+void CopyInto(std::ostream& out, const std::string& path,
               const std::function<void(std::vector<uint8_t>&, uint64_t offset)>& patch) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw CommandError("cannot read " + path + ": " + std::strerror(errno));
     std::vector<uint8_t> piece(PieceSize);
     uint64_t offset = 0;
-    while (in) {
+    while (in && out) {   // a failed write (or an interrupt) ends the copy
         in.read(reinterpret_cast<char*>(piece.data()), static_cast<std::streamsize>(piece.size()));
         size_t got = static_cast<size_t>(in.gcount());
         if (got == 0) break;
@@ -158,33 +160,21 @@ void PackTool(const std::string& program, const std::string& image, const std::s
     uint8_t field[4];
     for (int i = 0; i < 4; ++i) field[i] = static_cast<uint8_t>(imageOffset >> (8 * i));
     uint64_t fieldAt = record->at + 8;
-    std::string partial = output + ".partial";
-    {
-        CheckOutputFile(partial);
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        if (!out) throw CommandError("cannot write " + partial + ": " + std::strerror(errno));
-        CopyInto(out, program, [&](std::vector<uint8_t>& bytes, uint64_t offset) {
-            for (int i = 0; i < 4; ++i) {
-                if (fieldAt + i >= offset && fieldAt + i < offset + bytes.size()) bytes[fieldAt + i - offset] = field[i];
-            }
-        });
-        std::vector<uint8_t> leading(LeadingAreaSize, 0);
-        std::copy(PlaceOffsetMagic, PlaceOffsetMagic + 8, leading.begin());
-        out.write(reinterpret_cast<const char*>(leading.data()), LeadingAreaSize);
-        CopyInto(out, image, nullptr);
-        std::vector<uint8_t> trailer = MakePackageTrailer(imageOffset);
-        out.write(reinterpret_cast<const char*>(trailer.data()), PackageTrailerSize);
-        out.close();
-        if (!out) {
-            std::remove(partial.c_str());
-            throw CommandError("cannot write " + partial);
+    // Refused before anything is read: an output that is a folder, FIFO or device.
+    OutputFile file(output, OutputFile::OnInterrupt::Stop);
+    std::ostream& out = file.Stream();
+    CopyInto(out, program, [&](std::vector<uint8_t>& bytes, uint64_t offset) {
+        for (int i = 0; i < 4; ++i) {
+            if (fieldAt + i >= offset && fieldAt + i < offset + bytes.size()) bytes[fieldAt + i - offset] = field[i];
         }
-    }
-    if (std::rename(partial.c_str(), output.c_str()) != 0) {
-        int error = errno;
-        std::remove(partial.c_str());
-        throw CommandError("cannot write " + output + ": " + std::strerror(error));
-    }
+    });
+    std::vector<uint8_t> leading(LeadingAreaSize, 0);
+    std::copy(PlaceOffsetMagic, PlaceOffsetMagic + 8, leading.begin());
+    out.write(reinterpret_cast<const char*>(leading.data()), LeadingAreaSize);
+    CopyInto(out, image, nullptr);
+    std::vector<uint8_t> trailer = MakePackageTrailer(imageOffset);
+    out.write(reinterpret_cast<const char*>(trailer.data()), PackageTrailerSize);
+    file.Commit();
 }
 
 } // namespace tolvexpc

@@ -43,11 +43,12 @@ bool IsValidInfoBlock(const std::vector<uint8_t>& block);
 // The 32-byte PackageTrailer pointing at imageOffset, TrailerSum included.
 std::vector<uint8_t> MakePackageTrailer(uint32_t imageOffset);
 
-// Writes the packaged tool to `output` (through a temporary file renamed
-// once complete). Throws CommandError naming the file at fault: a program
-// without the tool's record, an image without a valid "$CN1368$" block
-// (unless allowUnchecked), a package over 4 GiB, an output that is one of
-// the inputs.
+// Writes the packaged tool to `output` (as OutputFile.h writes). Throws
+// CommandError naming the file at fault: a program without the tool's
+// record, an image without a valid "$CN1368$" block (unless
+// allowUnchecked), a package over 4 GiB, an output that is one of the
+// inputs or is not a regular file; a RunEnd when a signal noted by
+// host::CatchInterrupts stops it (the temporary file then removed).
 void PackTool(const std::string& program, const std::string& image, const std::string& output, bool allowUnchecked);
 
 } // namespace tolvexpc

@@ -2,13 +2,15 @@
 
 #include <CLI/CLI.hpp>
 #include <filesystem>
-#include <fstream>
+#include <cmath>
 #include <iostream>
 
 #include "CommandError.h"
 #include "HostFiles.h"
+#include "OutputFile.h"
 #include "RunReport.h"
 #include "host/Interrupts.h"
+#include "host/ShownText.h"
 #include "host/dos/RunArguments.h"
 #include "sim/board/BoardFile.h"
 
@@ -19,6 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int FaultStatus = 3;
+constexpr int ReplacedStatus = 4;
+const char* const Program = "tolvex-pc";
 
 sim::Board LoadBoard(const std::string& file) {
     if (file.empty()) return sim::DemoBoard();
@@ -28,8 +32,26 @@ sim::Board LoadBoard(const std::string& file) {
     return *board;
 }
 
-void WriteTextFile(const std::string& path, const std::string& text) {
-    WriteHostFile(path, std::vector<uint8_t>(text.begin(), text.end()));
+// Whether two names reach one file: the same path once "." and ".." and
+// links are resolved, or the same existing file.
+bool SameFile(const std::string& a, const std::string& b) {
+    std::error_code error;
+    fs::path first = fs::weakly_canonical(a, error), second = fs::weakly_canonical(b, error);
+    if (!error && first == second) return true;
+    return fs::equivalent(a, b, error) && !error;
+}
+
+void Say(const std::string& text) { std::cerr << host::MessageLine(Program, text); }
+
+// A file written after the run: its failure is said, and leaves the run's
+// status as it is.
+template <class Write>
+void WriteAfterRun(const char* what, const Write& write) {
+    try {
+        write();
+    } catch (const CommandError& error) {
+        Say(std::string("the ") + what + " is missing: " + error.what());
+    }
 }
 
 } // namespace
@@ -40,16 +62,16 @@ CLI::App* RunCommand::Declare(CLI::App& app) {
         "PROGRAM is the DOS path of the program file (argument 0), e.g. C:\\TOOLS\\TOLVEX.EXE; SWITCHes are the "
         "tool's, e.g. /NR /ROM:NEW.ROM.\nExit status: the tool's; 0 after the warm restart; 2 when tolvex-pc "
         "refuses; 3 when the simulated machine stopped on a fault or restarted without the tool's warm-boot "
-        "flag; 130 or 143 when Ctrl-C or SIGTERM ended the run.");
+        "flag; 4 when the tool succeeded but a file it staged was replaced or removed by another program before "
+        "the run ended; 129, 130 or 143 when SIGHUP, Ctrl-C or SIGTERM ended the run.");
     sub->add_option("--board", board_, "board file (default: the built-in demo board)");
     sub->add_option("--drive", drives_, "map drive X: to host folder DIR (X=DIR; C: defaults to the current folder)")
         ->allow_extra_args(false);
-    sub->add_option("--nvram", nvram_,
-                    "NVRAM folder, locked for the run; each variable set or deleted is written to it before the "
-                    "firmware answers (default: in memory)");
-    sub->add_option("--lock-wait", lockWait_, "seconds to wait for another run's lock on the NVRAM folder")
-        ->capture_default_str()
-        ->check(CLI::Range(0.0, 3600.0));
+    nvramOption_ = sub->add_option("--nvram", nvram_,
+                                   "NVRAM folder, locked for the run; each variable set or deleted is written to it "
+                                   "before the firmware answers (default: in memory)");
+    sub->add_option("--lock-wait", lockWait_, "seconds to wait for another run's lock on the NVRAM folder (0-3600)")
+        ->capture_default_str();
     sub->add_option("--report", report_, "write how the run ended as JSON to FILE");
     sub->add_option("--trace", trace_, "write every port, memory and SMI access to FILE");
     sub->add_option("program", program_, "the program's DOS path")->required();
@@ -60,6 +82,11 @@ CLI::App* RunCommand::Declare(CLI::App& app) {
 
 int RunCommand::Execute() {
     host::CatchInterrupts();
+    // NaN passes any comparison with the range's ends.
+    if (!std::isfinite(lockWait_) || lockWait_ < 0 || lockWait_ > 3600) {
+        throw CommandError("--lock-wait " + std::to_string(lockWait_) + " is not a number of seconds from 0 to 3600");
+    }
+    if (nvramOption_->count() > 0 && nvram_.empty()) throw CommandError("--nvram needs a folder name, not an empty one");
     toolrun::RunSetup setup;
     setup.board = LoadBoard(board_);
     setup.drives['C'] = fs::current_path().string();
@@ -79,9 +106,12 @@ int RunCommand::Execute() {
         setup.nvramFolder = fs::path(nvram_);
     }
     setup.lockWait = std::chrono::milliseconds(static_cast<int64_t>(lockWait_ * 1000));
-    setup.lockWaiting = [](const std::string& line) { std::cerr << "tolvex-pc: " << line << std::endl; };
+    setup.lockWaiting = [](const std::string& line) { Say(line); };
     setup.trace = !trace_.empty();
     // Where the results go is checked before the run, not after it.
+    if (!report_.empty() && !trace_.empty() && SameFile(report_, trace_)) {
+        throw CommandError("--report and --trace name the same file " + report_);
+    }
     if (!report_.empty()) CheckOutputFile(report_);
     if (!trace_.empty()) CheckOutputFile(trace_);
 
@@ -92,20 +122,30 @@ int RunCommand::Execute() {
         throw CommandError(error.what());
     }
     std::cout.flush();
-    if (!report_.empty()) WriteTextFile(report_, RunReportJson(result));
-    if (!trace_.empty()) {
-        std::ofstream trace(trace_, std::ios::trunc);
-        for (const sim::AccessRecord& record : result.trace) sim::WriteRecord(trace, record);
-        if (!trace) throw CommandError("cannot write " + trace_);
-    }
-    for (const std::string& skipped : result.nvramSkipped) std::cerr << "tolvex-pc: NVRAM file skipped: " << skipped << '\n';
-    for (const std::string& failed : result.nvramErrors) std::cerr << "tolvex-pc: NVRAM not written: " << failed << '\n';
+    int status = toolrun::HostStatus(result.outcome);
+    for (const std::string& skipped : result.nvramSkipped) Say("NVRAM file skipped: " + skipped);
+    for (const std::string& failed : result.nvramErrors) Say("NVRAM not written: " + failed);
     if (result.outcome.ended == host::EndKind::Fault) {
-        std::cerr << "tolvex-pc: the machine stopped: " << result.outcome.text << '\n';
-        return FaultStatus;
+        Say("the machine stopped: " + result.outcome.text);
+        status = FaultStatus;
     }
-    if (result.outcome.ended == host::EndKind::Interrupted) std::cerr << "tolvex-pc: " << result.outcome.text << '\n';
-    return toolrun::HostStatus(result.outcome);
+    if (result.outcome.ended == host::EndKind::Interrupted) Say(result.outcome.text);
+    for (const std::string& replaced : result.replacedFiles) {
+        Say(replaced + " was replaced or removed by another program after this run wrote it");
+        if (status == 0) status = ReplacedStatus;
+    }
+    if (!report_.empty()) WriteAfterRun("report", [&] {
+            std::string json = RunReportJson(result);
+            WriteHostFile(report_, std::vector<uint8_t>(json.begin(), json.end()));
+        });
+    if (!trace_.empty()) {
+        WriteAfterRun("trace", [&] {
+            OutputFile trace(trace_);
+            for (const sim::AccessRecord& record : result.trace) sim::WriteRecord(trace.Stream(), record);
+            trace.Commit();
+        });
+    }
+    return status;
 }
 
 } // namespace tolvexpc

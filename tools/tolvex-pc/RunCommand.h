@@ -5,6 +5,10 @@
 
 #include "Command.h"
 
+namespace CLI {
+class Option;
+}
+
 namespace tolvexpc {
 
 class RunCommand : public Command {
@@ -16,6 +20,7 @@ private:
     std::string board_;
     std::vector<std::string> drives_;
     std::string nvram_;
+    CLI::Option* nvramOption_ = nullptr;
     double lockWait_ = 10;
     std::string report_;
     std::string trace_;

@@ -39,7 +39,9 @@ std::string RunReportJson(const toolrun::RunResult& result) {
     report["files_left_open"] = outcome.filesLeftOpen;
     report["nvram_skipped"] = result.nvramSkipped;
     report["nvram_errors"] = result.nvramErrors;
-    return report.dump(2) + "\n";
+    report["replaced_files"] = result.replacedFiles;
+    // File names from the NVRAM folder need not be UTF-8: shown with U+FFFD.
+    return report.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
 
 } // namespace tolvexpc

@@ -4,6 +4,9 @@
 #include <iostream>
 #include <string>
 
+#include "host/RunEnd.h"
+#include "host/ShownText.h"
+
 namespace tolvexpc {
 
 namespace {
@@ -11,11 +14,8 @@ namespace {
 constexpr int RefusalStatus = 2;
 
 int Refuse(const char* program, std::string message) {
-    for (char& c : message) {
-        if (c == '\n' || c == '\r') c = ' ';
-    }
-    while (!message.empty() && message.back() == ' ') message.pop_back();
-    std::cerr << program << ": " << message << '\n';
+    while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
+    std::cerr << host::MessageLine(program, message);
     return RefusalStatus;
 }
 
@@ -39,7 +39,12 @@ int RunSubcommands(CLI::App& app, const char* program, std::vector<std::unique_p
     } catch (const CLI::CallForAllHelp& help) {
         return app.exit(help);
     } catch (const CLI::ParseError& error) {
-        return Refuse(program, error.what());
+        // The parser's own text may run over lines; the values in it are escaped.
+        std::string text = error.what();
+        for (char& c : text) {
+            if (c == '\n') c = ' ';
+        }
+        return Refuse(program, text);
     }
 
     try {
@@ -48,6 +53,10 @@ int RunSubcommands(CLI::App& app, const char* program, std::vector<std::unique_p
         }
     } catch (const std::exception& error) {
         return Refuse(program, error.what());
+    } catch (const host::RunEnd& end) {
+        // A signal stopped a subcommand that writes files (host/Interrupts.h).
+        std::cerr << host::MessageLine(program, end.text);
+        return end.status;
     }
     return Refuse(program, "no subcommand given");
 }

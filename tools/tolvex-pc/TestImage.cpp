@@ -83,7 +83,7 @@ void WriteTestImage(const TestImageOptions& options, std::ostream& out) {
     std::vector<uint8_t> buffer(carry + PieceSize);
     size_t kept = 0;
     uint64_t offset = 0;   // of buffer[0]
-    for (uint64_t made = 0; made < options.size;) {
+    for (uint64_t made = 0; made < options.size && out;) {   // a failed write ends it
         size_t count = static_cast<size_t>(std::min<uint64_t>(PieceSize, options.size - made));
         FillPseudoRandom(buffer.data() + kept, count, made);
         for (size_t i = 0; i < sim::kInfoBlockSize; ++i) {

@@ -10,6 +10,7 @@
 
 #include "common/ToolRun.h"
 #include "host/Interrupts.h"
+#include "host/ShownText.h"
 #include "sim/board/BoardFile.h"
 
 namespace {
@@ -39,14 +40,19 @@ int main(int argc, char** argv) {
     host::CatchInterrupts();
     try {
         toolrun::RunResult result = toolrun::RunTool(setup);
+        std::cout.flush();
         if (result.outcome.ended == host::EndKind::Fault) {
-            std::cout.flush();
-            std::cerr << "tolvex: the machine stopped: " << result.outcome.text << '\n';
-            return toolrun::HostStatus(result.outcome);
+            std::cerr << host::MessageLine("tolvex", "the machine stopped: " + result.outcome.text);
         }
-        return toolrun::HostStatus(result.outcome);
+        int status = toolrun::HostStatus(result.outcome);
+        for (const std::string& replaced : result.replacedFiles) {
+            std::cerr << host::MessageLine("tolvex", replaced + " was replaced or removed by another program after "
+                                                                "this run wrote it");
+            if (status == 0) status = 4;
+        }
+        return status;
     } catch (const toolrun::SetupError& error) {
-        std::cerr << "tolvex: " << error.what() << '\n';
+        std::cerr << host::MessageLine("tolvex", error.what());
         return 2;
     }
 }

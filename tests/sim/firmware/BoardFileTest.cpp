@@ -213,6 +213,44 @@ TEST(BoardFile, FaultsAreRefusedWithOneClearMessage) {
     }
 }
 
+// Texts that would take the TOML parser too deep, or hold too many keys,
+// are refused by the limits before it sees them; dots, brackets and equals
+// signs inside strings and comments count for nothing.
+TEST(BoardFile, DeepAndLargeTextsAreRefusedByTheLimits) {
+    auto repeat = [](const std::string& part, size_t times) {
+        std::string text;
+        for (size_t i = 0; i < times; ++i) text += part;
+        return text;
+    };
+    struct Case {
+        std::string what, text, error;
+    } cases[] = {
+        {"a key of 45,000 parts", "x" + repeat(".x", 45000) + " = 1\n",
+         "boards/test.toml:1: a dotted key or table header of more than 32 parts (the limit of a board file)"},
+        {"a key of 33 parts", "\n\nx" + repeat(".x", 32) + " = 1\n",
+         "boards/test.toml:3: a dotted key or table header of more than 32 parts (the limit of a board file)"},
+        {"a table header of 45,000 parts", "[x" + repeat(".x", 45000) + "]\n",
+         "boards/test.toml:1: a dotted key or table header of more than 32 parts (the limit of a board file)"},
+        {"arrays nested 50,000 deep", "x = " + repeat("[", 50000) + "\n",
+         "boards/test.toml:1: arrays, inline tables or brackets nested more than 32 deep (the limit of a board file)"},
+        {"inline tables nested 33 deep", "x = " + repeat("{a = ", 33) + "1" + repeat("}", 33) + "\n",
+         "boards/test.toml:1: arrays, inline tables or brackets nested more than 32 deep (the limit of a board file)"},
+        {"70,000 keys", repeat("[[cpu.msr]]\nindex = 1\n", 70000),
+         "boards/test.toml:131074: more than 65536 keys (the limit of a board file)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Refusal(c.text), c.error);
+    }
+    // Within the limits: strings and comments full of what they count, and
+    // a key of 32 parts; refused by the board reader (x is no board key).
+    const std::string quiet = "name = \"" + repeat("a.[{=", 100) + "\" # " + repeat(".[{=", 100) + "\nx" +
+                              repeat(".x", 31) + " = '''\n" + repeat("[.=", 100) + "'''\n";
+    std::string error = Refusal(quiet);
+    EXPECT_EQ(error.find("the limit of a board file"), std::string::npos) << error;
+    EXPECT_NE(error, "");
+}
+
 TEST(BoardFile, MemoryImagesMayNotOverlap) {
     fs::path folder = fs::path(TOLVEX_BINARY_DIR) / "board-file-tests";
     fs::create_directories(folder);

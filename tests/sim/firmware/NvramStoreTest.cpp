@@ -91,7 +91,9 @@ TEST(NvramStore, BoundFolderHoldsEachChangeBeforeItReturns) {
     EXPECT_EQ(FileBytes(folder / kFlashFile), std::string("\x07\x00\x00\x00\x02\x00\x00\x23", 8));
     ASSERT_EQ(store.Set(u"NoxELUtility", kFlashGuid, 7, {9}), variable_status::kSuccess);
     EXPECT_EQ(FileBytes(folder / kFlashFile), std::string("\x07\x00\x00\x00\x09", 5));
-    EXPECT_FALSE(fs::exists(folder / NvramStore::kTemporaryFileName));
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        EXPECT_FALSE(NvramStore::IsTemporaryName(entry.path().filename().string())) << entry.path();
+    }
 
     // Files that appeared meanwhile, and files that are no variables, are not
     // the store's: a delete removes only the variable's own file.
@@ -111,6 +113,33 @@ TEST(NvramStore, BoundFolderHoldsEachChangeBeforeItReturns) {
     ASSERT_NE(loaded.Find(u"NoxELUtility", kFlashGuid), nullptr);
     EXPECT_EQ(loaded.Find(u"NoxELUtility", kFlashGuid)->data, std::vector<uint8_t>{9});
     EXPECT_EQ(loaded.Find(u"Caf\u00E9", kSetupGuid), nullptr);
+}
+
+// A link in the folder, of any kind, is neither read nor written through:
+// loading skips it, and writing its variable replaces the link itself.
+TEST(NvramStore, LinksInTheFolderAreNotFollowed) {
+    fs::path folder = FreshFolder("links");
+    fs::create_directories(folder);
+    WriteFile(folder.parent_path() / "links-outside", std::string("\x07\x00\x00\x00\x01", 5));
+    const std::pair<const char*, fs::path> targets[] = {{"to a file", folder.parent_path() / "links-outside"},
+                                                        {"dangling", folder.parent_path() / "links-absent"},
+                                                        {"to a device", "/dev/null"}};
+    for (const auto& [kind, target] : targets) {
+        SCOPED_TRACE(kind);
+        fs::remove(folder / kFlashFile);
+        fs::create_symlink(target, folder / kFlashFile);
+        NvramStore store(4096);
+        std::vector<std::string> skipped;
+        ASSERT_EQ(store.LoadFolder(folder, skipped), std::nullopt);
+        EXPECT_TRUE(store.Variables().empty());
+        ASSERT_EQ(skipped.size(), 1u);
+        EXPECT_NE(skipped[0].find("not a regular file"), std::string::npos) << skipped[0];
+        ASSERT_EQ(store.Set(u"NoxELUtility", kFlashGuid, 7, {9}), variable_status::kSuccess);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder / kFlashFile)));
+        EXPECT_EQ(FileBytes(folder / kFlashFile), std::string("\x07\x00\x00\x00\x09", 5));
+        EXPECT_EQ(FileBytes(folder.parent_path() / "links-outside"), std::string("\x07\x00\x00\x00\x01", 5));
+        EXPECT_FALSE(fs::exists(folder.parent_path() / "links-absent"));
+    }
 }
 
 TEST(NvramStore, VolatileFilesStayUntilTheirVariableIsWritten) {
