@@ -1,4 +1,4 @@
-#include "common/FolderLock.h"
+#include "host/FolderLock.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -12,7 +12,7 @@
 
 #include "host/Interrupts.h"
 
-namespace toolrun {
+namespace host {
 
 namespace {
 constexpr std::chrono::milliseconds kPoll{50};
@@ -32,7 +32,8 @@ std::string Holder(const std::filesystem::path& lockFile) {
 
 } // namespace
 
-FolderLock::Result FolderLock::Take(const std::filesystem::path& lockFile, std::chrono::milliseconds wait,
+FolderLock::Result FolderLock::Take(const std::filesystem::path& lockFile, const std::string& what,
+                                    std::chrono::milliseconds wait,
                                     const std::function<void(const std::string&)>& waiting) {
     fd_ = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd_ < 0) {
@@ -50,12 +51,12 @@ FolderLock::Result FolderLock::Take(const std::filesystem::path& lockFile, std::
         if (std::chrono::steady_clock::now() >= deadline) {
             char waited[32];
             std::snprintf(waited, sizeof waited, "%g", std::chrono::duration<double>(wait).count());
-            why_ = "the NVRAM folder " + lockFile.parent_path().string() + " is in use by " + Holder(lockFile) +
+            why_ = what + " is in use by " + Holder(lockFile) +
                    " (waited " + waited + " s)";
             return Result::Busy;
         }
         if (!told && waiting) {
-            waiting("waiting for the NVRAM folder " + lockFile.parent_path().string() + ", in use by " +
+            waiting("waiting for " + what + ", in use by " +
                     Holder(lockFile));
             told = true;
         }
@@ -69,4 +70,4 @@ FolderLock::Result FolderLock::Take(const std::filesystem::path& lockFile, std::
     return Result::Locked;
 }
 
-} // namespace toolrun
+} // namespace host
