@@ -2,7 +2,11 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fcntl.h>
+#include <fstream>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "host/FolderLock.h"
 #include "linux/BootMode.h"
@@ -32,6 +36,18 @@ std::optional<std::pair<ino_t, off_t>> Identity(const std::optional<std::string>
 }
 
 } // namespace
+
+Check LockState(const Root& root) {
+    const std::string path = root.Path(kRunLockFile);
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return Check{"lock", true, std::string(kRunLockFile) + " free"};
+    const bool free = ::flock(fd, LOCK_SH | LOCK_NB) == 0;
+    ::close(fd);
+    if (free) return Check{"lock", true, std::string(kRunLockFile) + " free"};
+    std::string holder;
+    std::ifstream(path) >> holder;
+    return Check{"lock", false, std::string(kRunLockFile) + " held by process " + (holder.empty() ? "(unknown)" : holder)};
+}
 
 StagedRun StageRun(Instructions& instructions, Kernel& kernel, FileSystems& fileSystems, StageRequest request,
                    const ToolEntry& entry) {

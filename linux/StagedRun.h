@@ -48,6 +48,9 @@ struct StagedRun {
     std::optional<StagingFile> staging;  // the staging file after the run, when there is one
 };
 
+// Whether another run holds the lock, found without taking it.
+Check LockState(const Root& root);
+
 StagedRun StageRun(Instructions& instructions, Kernel& kernel, FileSystems& fileSystems, StageRequest request,
                    const ToolEntry& entry);
 
