@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "host/CopyProgress.h"
 #include "host/Interrupts.h"
 #include "host/RunEnd.h"
 #include "host/dos/HostFile.h"
@@ -16,7 +17,7 @@
 namespace host {
 
 DosServices::DosServices(const DosConfig& config, const HostConsole& console)
-    : paths_(config), programPath_(config.programPath), console_(console) {}
+    : paths_(config), programPath_(config.programPath), console_(console), stagingProgress_(config.stagingProgress) {}
 
 void DosServices::CloseAll() {
     while (!open_->empty()) delete *open_->begin();
@@ -30,6 +31,18 @@ bool IsRegularOrMissing(const std::string& host) {
     struct stat info;
     if (::stat(host.c_str(), &info) != 0) return errno == ENOENT;
     return S_ISREG(info.st_mode);
+}
+
+// The staging copy is written under this name, then renamed to DOSROM.
+bool IsStagingCopy(const std::string& dosPath) {
+    static const std::string name = "DOSROM.$$$";
+    if (dosPath.size() < name.size()) return false;
+    const size_t start = dosPath.size() - name.size();
+    if (start > 0 && dosPath[start - 1] != '\\' && dosPath[start - 1] != '/' && dosPath[start - 1] != ':') return false;
+    for (size_t i = 0; i < name.size(); ++i) {
+        if (std::toupper(static_cast<unsigned char>(dosPath[start + i])) != name[i]) return false;
+    }
+    return true;
 }
 
 bool IsRegular(const std::string& host) {
@@ -69,10 +82,14 @@ platform::File* DosServices::Open(const char* path, const char* mode) {
     if (file == nullptr) return nullptr;
     std::weak_ptr<std::set<HostFile*>> registry = open_;
     bool writing = parsed.kind == 'w';
-    auto* opened = new HostFile(file, parsed.text, [registry, writing, name = *host](HostFile* closed) {
+    std::shared_ptr<CopyProgress> progress = writing && IsStagingCopy(path) ? stagingProgress_ : nullptr;
+    std::function<void(size_t)> written;
+    if (progress) written = [progress](size_t count) { progress->Add(count); };
+    auto* opened = new HostFile(file, parsed.text, [registry, writing, progress, name = *host](HostFile* closed) {
         if (auto files = registry.lock()) files->erase(closed);
+        if (progress) progress->Finish();
         if (writing && InterruptSignal() != 0) std::remove(name.c_str());
-    });
+    }, written);
     open_->insert(opened);
     return opened;
 }

@@ -58,6 +58,7 @@ private:
     std::string programPath_;
     HostConsole console_;
     int pauses_ = 0;
+    std::shared_ptr<CopyProgress> stagingProgress_;
     std::shared_ptr<std::set<HostFile*>> open_ = std::make_shared<std::set<HostFile*>>();
 };
 

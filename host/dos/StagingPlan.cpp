@@ -54,4 +54,12 @@ StagingPlan PlanStaging(const DosConfig& config, const std::vector<std::string>&
     return plan;
 }
 
+std::shared_ptr<CopyProgress> StagingProgress(const DosConfig& config, const std::vector<std::string>& switches,
+                                              std::ostream& terminal, bool isTerminal) {
+    if (!isTerminal) return nullptr;
+    StagingPlan plan = PlanStaging(config, switches);
+    if (!plan.stagingBytes) return nullptr;
+    return std::make_shared<CopyProgress>(terminal, plan.stagingDos, *plan.stagingBytes);
+}
+
 } // namespace host

@@ -6,10 +6,13 @@
 // colon); "DOSROM" is written in the package's folder, the package byte for
 // byte, or a named image with its 24-byte record and 32-byte trailer.
 #include <cstdint>
+#include <memory>
+#include <ostream>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "host/CopyProgress.h"
 #include "host/dos/DosPaths.h"
 
 namespace host {
@@ -29,6 +32,11 @@ struct StagingPlan {
 constexpr uint64_t kNamedImageFraming = 24 + 32;
 
 StagingPlan PlanStaging(const DosConfig& config, const std::vector<std::string>& switches);
+
+// The staging copy's progress line on `terminal` when `isTerminal` and the
+// package is there to be copied; else none.
+std::shared_ptr<CopyProgress> StagingProgress(const DosConfig& config, const std::vector<std::string>& switches,
+                                              std::ostream& terminal, bool isTerminal);
 
 // The drive letter of a DOS path: its own, else the current drive.
 char DriveOf(const std::string& dosPath, char currentDrive);

@@ -70,6 +70,7 @@ RunResult RunTool(const RunSetup& setup) {
     sim::PcOptions options;
     options.dos.drives = setup.drives;
     options.dos.programPath = setup.programPath;
+    options.dos.stagingProgress = setup.stagingProgress;
     options.console = setup.console;
     options.trace = setup.trace;
     sim::Pc pc(setup.board, std::move(options));

@@ -10,6 +10,7 @@
 #include "app/Entry.h"
 #include "host/Interrupts.h"
 #include "host/dos/RunArguments.h"
+#include "host/dos/StagingPlan.h"
 #include "linux/BootMode.h"
 #include "linux/StagedRun.h"
 #include "tolvex-pc/CommandError.h"
@@ -73,6 +74,7 @@ int RunCommand::Execute() {
     }
     if (!report_.empty()) tolvexpc::CheckOutputFile(report_);
     request.switches = switches_;
+    options.dos.stagingProgress = host::StagingProgress(options.dos, switches_, std::cerr, ::isatty(STDERR_FILENO) == 1);
     request.ignorePower = ignorePower_;
     request.lockWait = std::chrono::milliseconds(static_cast<int64_t>(lockWait_ * 1000));
     request.lockWaiting = [](const std::string& line) { std::cerr << "tolvex-linux: " << line << std::endl; };

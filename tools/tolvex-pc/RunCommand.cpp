@@ -4,12 +4,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <unistd.h>
 
 #include "CommandError.h"
 #include "HostFiles.h"
 #include "RunReport.h"
 #include "host/Interrupts.h"
 #include "host/dos/RunArguments.h"
+#include "host/dos/StagingPlan.h"
 #include "sim/board/BoardFile.h"
 
 namespace tolvexpc {
@@ -81,6 +83,10 @@ int RunCommand::Execute() {
     setup.lockWait = std::chrono::milliseconds(static_cast<int64_t>(lockWait_ * 1000));
     setup.lockWaiting = [](const std::string& line) { std::cerr << "tolvex-pc: " << line << std::endl; };
     setup.trace = !trace_.empty();
+    host::DosConfig dos;
+    dos.drives = setup.drives;
+    dos.programPath = setup.programPath;
+    setup.stagingProgress = host::StagingProgress(dos, setup.switches, std::cerr, ::isatty(STDERR_FILENO) == 1);
     // Where the results go is checked before the run, not after it.
     if (!report_.empty()) CheckOutputFile(report_);
     if (!trace_.empty()) CheckOutputFile(trace_);
