@@ -54,8 +54,8 @@ uint64_t RoundUp(uint64_t bytes, uint64_t cluster) { return cluster == 0 ? bytes
 
 Check CheckDrive(char letter, const std::string& folder, const std::string& statPath, const host::StagingPlan* staging,
                  const std::vector<FatMount>& mounts, FileSystems& fileSystems) {
-    const std::string name = std::string("drive ") + letter + ":";
-    const std::string label = name + " (" + folder + ")";
+    const std::string name = std::string("drive ") + letter;
+    const std::string label = name + ": (" + folder + ")";
     int error = 0;
     std::optional<FsStat> stat = fileSystems.Stat(statPath, error);
     if (!stat) return Failed(name, label + ": cannot read its file system (" + std::strerror(error) + ")");

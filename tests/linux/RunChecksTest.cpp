@@ -242,7 +242,7 @@ TEST(LinuxRunChecksTest, UnderLockdownTheLockIsNotTakenAndEveryCheckIsStillListe
     EXPECT_FALSE(fs::exists(rig.fake.Path("run/lock/tolvex-linux.lock")));
     std::vector<std::string> names;
     for (const linuxpc::Check& check : run.checks) names.push_back(check.name + (check.passed ? " ok" : " refused"));
-    EXPECT_EQ(names, (std::vector<std::string>{"lockdown refused", "power ok", "drive C: refused", "variable store ok"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"lockdown refused", "power ok", "drive C refused", "variable store ok"}));
 }
 
 } // namespace
