@@ -446,6 +446,13 @@ def checks_before_the_run(env, c):
                      "Secure Boot off or a kernel without lockdown to stage the update")
     c.equal("lockdown: run refuses with status 2", status, 2)
     c.equal("lockdown: the one line", [l for l in out.splitlines() if l.strip()], [lockdown_line])
+    status, out = r.step("report")
+    report = _probe_json(out) or {}
+    c.equal("lockdown: --report says refused, with the line and every check",
+            (report.get("ended"), report.get("status"), report.get("refusal"),
+             [(ch.get("name"), ch.get("passed")) for ch in report.get("checks", [])], report.get("staging_file")),
+            ("refused", None, lockdown_line[len("tolvex-linux: "):],
+             [("lockdown", False), ("power", True), ("drive C", True), ("variable store", True)], None))
     status, out = r.step("probe")
     c.equal("lockdown: probe refuses with status 2", status, 2)
     c.check("lockdown: probe still lists the checks", "Check lockdown: refuses: kernel lockdown" in out and
