@@ -44,14 +44,15 @@ std::string ValueOf(const std::string& file, const std::string& key) {
     return "";
 }
 
-} // namespace
-
+// Bytes in MiB with one decimal: "300.5 MiB".
 std::string MiBText(uint64_t bytes) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f MiB", static_cast<double>(bytes) / (1024.0 * 1024.0));
     return text;
 }
 
+// The partition facts of device major:minor: its number and disk (sysfs),
+// ESP or not (udev's data).
 void DescribePartition(const Root& root, FatMount& mount) {
     const std::string number = std::to_string(mount.major) + ":" + std::to_string(mount.minor);
     const std::string sysfs = root.Path("/sys/dev/block/" + number);
@@ -66,6 +67,8 @@ void DescribePartition(const Root& root, FatMount& mount) {
     std::string type = ValueOf(udev, "ID_PART_ENTRY_TYPE");
     if (!type.empty()) mount.esp = Lower(type) == kEspType;
 }
+
+} // namespace
 
 std::vector<FatMount> ListFatMounts(const Root& root, FileSystems& fileSystems) {
     std::vector<FatMount> mounts;

@@ -31,13 +31,7 @@ struct FatMount {
 // udev data and mountinfo are read under it.
 std::vector<FatMount> ListFatMounts(const Root& root, FileSystems& fileSystems);
 
-// The partition facts of device major:minor (disk, number, ESP or not).
-void DescribePartition(const Root& root, FatMount& mount);
-
 // "/boot/efi (/dev/sda1, partition 1 of sda, 512.0 MiB, 300.5 MiB free, EFI system partition)"
 std::string FatMountText(const FatMount& mount);
-
-// Bytes in MiB with one decimal: "300.5 MiB".
-std::string MiBText(uint64_t bytes);
 
 } // namespace linuxpc
