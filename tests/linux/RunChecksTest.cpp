@@ -213,6 +213,12 @@ TEST(LinuxRunChecksTest, EachCheckRefusesWithItsLineBeforeAnythingIsTouched) {
             ASSERT_TRUE(run.staging.has_value());
             EXPECT_TRUE(run.staging->written);
             EXPECT_EQ(run.staging->size, kImageBytes + 56);
+            // The request for \DOSROM: a 9-byte header and 7 UCS-2 characters.
+            ASSERT_EQ(run.variablesSet.size(), 1u);
+            EXPECT_EQ(run.variablesSet[0].name, "NoxELUtility");
+            EXPECT_EQ(run.variablesSet[0].guid, "bbd1fc96-035d-41e6-a79c-7c5f9dac5108");
+            EXPECT_EQ(run.variablesSet[0].attributes, 7u);
+            EXPECT_EQ(run.variablesSet[0].size, 23u);
         }
     }
 }
