@@ -118,6 +118,9 @@ uint8_t Efivarfs::Set(const uint8_t* name, uint32_t nameBytes, const uint8_t gui
     }
     if (close(fd) != 0 && written == static_cast<ssize_t>(bytes.size())) return CodeFor(errno);
     if (written != static_cast<ssize_t>(bytes.size())) return written < 0 ? CodeFor(error) : kDeviceError;
+    const std::string file = path.substr(folder_.size() + 1);
+    const size_t guidStart = file.size() - 36;
+    writes_.push_back({file.substr(0, guidStart - 1), file.substr(guidStart), attributes, dataSize});
     return 0;
 }
 

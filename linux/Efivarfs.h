@@ -8,6 +8,7 @@
 // reaches the same NVRAM as through the SMI.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/Variables.h"
 
@@ -25,6 +26,14 @@ public:
     // Largest variable read (attributes and data).
     static constexpr uint32_t kMaxFileBytes = 1024 * 1024;
 
+    // A variable set (not deleted) with success, for the run's report.
+    struct Written {
+        std::string name;  // in UTF-8
+        std::string guid;  // lower case
+        uint32_t attributes = 0;
+        uint32_t size = 0;
+    };
+
     explicit Efivarfs(std::string folder) : folder_(std::move(folder)) {}
 
     uint8_t Get(const uint8_t* name, uint32_t nameBytes, const uint8_t guid[16], uint32_t& attributes,
@@ -35,9 +44,11 @@ public:
     // The file of a variable; empty when the name is not UCS-2 ended by 0000h.
     std::string FilePath(const uint8_t* name, uint32_t nameBytes, const uint8_t guid[16]) const;
     const std::string& Folder() const { return folder_; }
+    const std::vector<Written>& Writes() const { return writes_; }
 
 private:
     std::string folder_;
+    std::vector<Written> writes_;
 };
 
 } // namespace linuxpc

@@ -59,9 +59,12 @@ NotRealMode:
     .ascii "TOLVEX needs real mode: start DOS without EMM386 or another memory manager.\r\n$"
 
 // --- flat DS and ES -----------------------------------------------------------
-// Loads DS and ES once in protected mode from a descriptor with the load
-// address as base and a 4 GiB limit, then returns to real mode and reloads
-// them with the values they had: the bases are as before, the limit stays.
+// Loads DS, ES and SS once in protected mode from a descriptor with the
+// load address as base and a 4 GiB limit, then returns to real mode and
+// reloads them with the values they had: the bases are as before, the limit
+// stays. (SS too: an address the compiler builds on EBP goes through SS,
+// and EBP may hold a pointer into the heap.) The stack is not used while SS
+// holds the descriptor.
 // With FlatAll set (the fault handler) FS and GS get the same treatment, as
 // a BIOS that reset the limits of DS and ES reset theirs too; otherwise FS
 // is left to the tool's own flat set-up. Preserves every register and the
@@ -77,6 +80,7 @@ FlatSegments:
     pushw %fs
     pushw %gs
     cli
+    movw %ss, %cs:CallerSs
     xorl %eax, %eax
     movw %cs, %ax
     shll $4, %eax
@@ -96,6 +100,7 @@ FlatSegments:
 1:  movw $8, %ax
     movw %ax, %ds
     movw %ax, %es
+    movw %ax, %ss
     cmpb $0, %cs:FlatAll
     je 3f
     movw %ax, %fs
@@ -104,7 +109,8 @@ FlatSegments:
     andb $0xFE, %al
     movl %eax, %cr0
     jmp 2f
-2:  lgdtl %cs:SavedTablePointer
+2:  movw %cs:CallerSs, %ss
+    lgdtl %cs:SavedTablePointer
     popw %gs
     popw %fs
     popw %es
@@ -195,13 +201,32 @@ FaultVector:
     iretw
 2:  ljmpw *%cs:FormerFaultVector
 
+// Vector 0Ch: a stack fault (an address on EBP or ESP beyond SS's limit, a
+// limit a BIOS routine reset) shares it with IRQ 4; the limits are set again
+// and the access retried.
+    .globl StackFaultVector
+StackFaultVector:
+    pushw %ax
+    movb $0x0B, %al
+    outb %al, $0x20
+    inb $0x20, %al
+    testb $0x10, %al
+    popw %ax
+    jnz 1f
+    incl %cs:LimitFaults
+    movb $1, %cs:FlatAll
+    calll FlatSegments
+    movb $0, %cs:FlatAll
+    iretw
+1:  ljmpw *%cs:FormerStackFaultVector
+
 // Ctrl-C: the vectors go back to what they were, then DOS's own handler.
     .globl BreakVector
 BreakVector:
     calll RestoreVectors
     ljmpw *%cs:FormerBreakVector
 
-// extern "C" void InstallVectors(), RestoreVectors(): vectors 0Dh and 23h,
+// extern "C" void InstallVectors(), RestoreVectors(): vectors 0Ch, 0Dh and 23h,
 // written in the interrupt table with interrupts off. Preserve registers.
     .globl InstallVectors
 InstallVectors:
@@ -210,10 +235,14 @@ InstallVectors:
     xorw %ax, %ax
     movw %ax, %es
     cli
+    movl %es:0x30, %eax
+    movl %eax, %cs:FormerStackFaultVector
     movl %es:0x34, %eax
     movl %eax, %cs:FormerFaultVector
     movl %es:0x8C, %eax
     movl %eax, %cs:FormerBreakVector
+    movw $StackFaultVector, %es:0x30
+    movw %cs, %es:0x32
     movw $FaultVector, %es:0x34
     movw %cs, %es:0x36
     movw $BreakVector, %es:0x8C
@@ -234,6 +263,8 @@ RestoreVectors:
     movw %ax, %es
     pushfw
     cli
+    movl %cs:FormerStackFaultVector, %eax
+    movl %eax, %es:0x30
     movl %cs:FormerFaultVector, %eax
     movl %eax, %es:0x34
     movl %cs:FormerBreakVector, %eax
@@ -260,8 +291,10 @@ FlatAll:           .byte 0
 LimitFaults:       .long 0         // faults the limits were set again for
     .p2align 2
 FormerFaultVector: .long 0
+FormerStackFaultVector: .long 0
 FormerBreakVector: .long 0
 SavedSs:           .short 0
+CallerSs:          .short 0
 SavedEsp:          .long 0
     .p2align 3
 FlatTable:

@@ -4,16 +4,21 @@
 // directory, and case-insensitive names: a DOS name finds the host entry
 // whatever its case; a name that does not exist yet gets its upper-case form.
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
 namespace host {
+
+class CopyProgress;
 
 struct DosConfig {
     std::map<char, std::string> drives;     // 'C' -> host folder
     char currentDrive = 'C';
     std::string currentDirectory = "\\";    // on the current drive; other drives are at their root
     std::string programPath = "C:\\TOLVEX.EXE";
+    // Told of every byte written to the staging copy ("DOSROM.$$$"), and of its close.
+    std::shared_ptr<CopyProgress> stagingProgress;
 };
 
 class DosPaths {

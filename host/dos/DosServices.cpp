@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "host/CopyProgress.h"
 #include "host/Interrupts.h"
 #include "host/NewFile.h"
 #include "host/ShownText.h"
@@ -20,7 +21,7 @@
 namespace host {
 
 DosServices::DosServices(const DosConfig& config, const HostConsole& console)
-    : paths_(config), programPath_(config.programPath), console_(console) {}
+    : paths_(config), programPath_(config.programPath), console_(console), stagingProgress_(config.stagingProgress) {}
 
 void DosServices::CloseAll() {
     while (!open_->empty()) delete *open_->begin();
@@ -69,7 +70,8 @@ std::string HostMode(const OpenMode& mode) {
 
 } // namespace
 
-platform::File* DosServices::Adopt(int fd, const std::string& host, bool text, bool writing, const char* mode) {
+platform::File* DosServices::Adopt(int fd, const std::string& host, bool text, bool writing, const char* mode,
+                                   std::shared_ptr<CopyProgress> progress) {
     int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     std::FILE* file = ::fdopen(fd, mode);
@@ -78,10 +80,13 @@ platform::File* DosServices::Adopt(int fd, const std::string& host, bool text, b
         return nullptr;
     }
     std::weak_ptr<std::set<HostFile*>> registry = open_;
-    auto* opened = new HostFile(file, text, [registry, writing, host](HostFile* closed) {
+    std::function<void(size_t)> written;
+    if (progress) written = [progress](size_t count) { progress->Add(count); };
+    auto* opened = new HostFile(file, text, [registry, writing, progress, host](HostFile* closed) {
         if (auto files = registry.lock()) files->erase(closed);
+        if (progress) progress->Finish();
         if (writing && InterruptSignal() != 0) std::remove(host.c_str());
-    });
+    }, written);
     open_->insert(opened);
     return opened;
 }
@@ -119,7 +124,7 @@ platform::File* DosServices::CreateUnique(char* path, size_t size) {
         if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0) return nullptr;
         std::memcpy(path + length, name, kNameSize);
-        return Adopt(fd, *host, false, true, "wb");
+        return Adopt(fd, *host, false, true, "wb", stagingProgress_);
     }
     return nullptr;
 }

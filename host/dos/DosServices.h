@@ -77,7 +77,10 @@ private:
     };
     std::vector<Placed> placed_;
     void Forget(const std::string& host);
-    platform::File* Adopt(int fd, const std::string& host, bool text, bool writing, const char* mode);
+    // `progress`, when given, counts the file's writes (the staging copy).
+    platform::File* Adopt(int fd, const std::string& host, bool text, bool writing, const char* mode,
+                          std::shared_ptr<CopyProgress> progress = nullptr);
+    std::shared_ptr<CopyProgress> stagingProgress_;
     std::shared_ptr<std::set<HostFile*>> open_ = std::make_shared<std::set<HostFile*>>();
 };
 

@@ -6,8 +6,9 @@
 
 namespace host {
 
-HostFile::HostFile(std::FILE* file, bool text, std::function<void(HostFile*)> closed)
-    : file_(file), text_(text), closed_(std::move(closed)) {}
+HostFile::HostFile(std::FILE* file, bool text, std::function<void(HostFile*)> closed,
+                   std::function<void(size_t)> written)
+    : file_(file), text_(text), closed_(std::move(closed)), written_(std::move(written)) {}
 
 HostFile::~HostFile() {
     std::fclose(file_);
@@ -46,13 +47,18 @@ size_t HostFile::RawRead(void* buffer, size_t count) {
 size_t HostFile::RawWrite(const void* buffer, size_t count) {
     StopIfInterrupted();
     Switch(Last::Write);
-    if (!text_) return std::fwrite(buffer, 1, count, file_);
+    if (!text_) {
+        size_t n = std::fwrite(buffer, 1, count, file_);
+        if (written_) written_(n);
+        return n;
+    }
     const auto* in = static_cast<const unsigned char*>(buffer);
     size_t n = 0;
     for (; n < count; ++n) {
         if (in[n] == '\n' && std::putc('\r', file_) == EOF) break;
         if (std::putc(in[n], file_) == EOF) break;
     }
+    if (written_) written_(n);
     return n;
 }
 

@@ -17,8 +17,10 @@ using platform::OpenMode;
 
 class HostFile : public platform::File {
 public:
-    // `closed` runs when the file is deleted (the DOS layer's bookkeeping).
-    HostFile(std::FILE* file, bool text, std::function<void(HostFile*)> closed);
+    // `closed` runs when the file is deleted (the DOS layer's bookkeeping);
+    // `written`, when given, is told the bytes of every write.
+    HostFile(std::FILE* file, bool text, std::function<void(HostFile*)> closed,
+             std::function<void(size_t)> written = nullptr);
     ~HostFile() override;
 
 protected:
@@ -38,6 +40,7 @@ private:
     bool text_;
     Last last_ = Last::None;
     std::function<void(HostFile*)> closed_;
+    std::function<void(size_t)> written_;
 };
 
 } // namespace host

@@ -17,6 +17,12 @@ std::string WithoutColours(const std::string& text) { return std::regex_replace(
 
 std::string TerminalLines(std::string text) { return std::regex_replace(text, std::regex("\n"), "\r\n"); }
 
+// The staging copy's progress line (standard error on the same terminal),
+// redrawn in place and ended with its own line end.
+std::string WithoutProgress(const std::string& text) {
+    return std::regex_replace(text, std::regex("(\rStaging [^\r\n]*\x1b\\[K)+\r\n"), "");
+}
+
 const std::string SuccessOutput = std::string(Banner) + "PackFilePath=C:\\TOOLS\\TOLVEX.EXE\n" + Finding + Copying + Success;
 
 TEST_F(ToolRunTest, NoColourAdapterPrintsEveryMessage) {
@@ -95,13 +101,13 @@ TEST_F(ToolRunTest, OnATerminalTheBannerIsYellow) {
     ProcessResult coloured = RunInTerminal(demo, ws.Path(""));
     EXPECT_EQ(coloured.status, 0);
     EXPECT_NE(coloured.out.find("\x1b[0;93;40mT"), std::string::npos) << "colour 14 on the screen";
-    EXPECT_EQ(WithoutColours(coloured.out), TerminalLines(SuccessOutput));
+    EXPECT_EQ(WithoutColours(WithoutProgress(coloured.out)), TerminalLines(SuccessOutput));
 
     std::vector<std::string> plain{TOLVEX_PC_PROGRAM, "run", "--board", "plain.toml", "--drive", "C=c", "--",
                                    "C:\\TOOLS\\TOLVEX.EXE", "/NR"};
     ProcessResult uncoloured = RunInTerminal(plain, ws.Path(""));
     EXPECT_EQ(uncoloured.status, 0);
-    EXPECT_EQ(uncoloured.out, TerminalLines(SuccessOutput)) << "no ConsoleStream: no colours";
+    EXPECT_EQ(WithoutProgress(uncoloured.out), TerminalLines(SuccessOutput)) << "no ConsoleStream: no colours";
 }
 
 } // namespace

@@ -114,6 +114,44 @@ ProcessResult RunInTerminal(const std::vector<std::string>& argv, const std::str
     return result;
 }
 
+ProcessResult RunWithErrorInTerminal(const std::vector<std::string>& argv, const std::string& workDir) {
+    ProcessResult result;
+    char outName[] = "/tmp/tolvex-e2e-out-XXXXXX";
+    int outFile = mkstemp(outName);
+    if (outFile < 0) return result;
+    unlink(outName);
+    int terminal = -1;
+    pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (child == 0) {
+        int none = open("/dev/null", O_RDONLY);
+        dup2(none, 0);
+        dup2(outFile, 1);
+        if (chdir(workDir.c_str()) != 0) _exit(127);
+        std::vector<char*> args;
+        for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+        args.push_back(nullptr);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    if (child < 0) {
+        close(outFile);
+        return result;
+    }
+    char buffer[4096];
+    for (;;) {
+        ssize_t got = read(terminal, buffer, sizeof buffer);
+        if (got <= 0) break;
+        result.err.append(buffer, static_cast<size_t>(got));
+    }
+    close(terminal);
+    int wstatus = 0;
+    if (waitpid(child, &wstatus, 0) == child && WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
+    lseek(outFile, 0, SEEK_SET);
+    for (ssize_t got; (got = read(outFile, buffer, sizeof buffer)) > 0;) result.out.append(buffer, static_cast<size_t>(got));
+    close(outFile);
+    return result;
+}
+
 Child::Child(const std::vector<std::string>& argv, const std::string& workDir) {
     int in[2], out[2], err[2];
     if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return;

@@ -26,6 +26,11 @@ ProcessResult RunInTerminal(const std::vector<std::string>& argv, const std::str
 // stays empty.
 ProcessResult RunWithClosedOutput(const std::vector<std::string>& argv, const std::string& workDir);
 
+// Standard error alone on a new pseudo-terminal (err holds what it showed);
+// standard output goes to a file (out holds it byte for byte), standard
+// input is empty.
+ProcessResult RunWithErrorInTerminal(const std::vector<std::string>& argv, const std::string& workDir);
+
 // A program running alongside the test, its standard input a pipe the test
 // writes, its standard output and error pipes the test reads. For signals
 // sent at a known point: WaitFor blocks until the program has written a

@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "app/Entry.h"
-#include "common/FolderLock.h"
+#include "host/FolderLock.h"
 #include "host/Interrupts.h"
 #include "host/NewFile.h"
 #include "sim/BiosServices.h"
@@ -59,7 +59,7 @@ void RemoveStaleTemporaries(const fs::path& folder) {
 
 RunResult RunTool(const RunSetup& setup) {
     RunResult result;
-    FolderLock lock;
+    host::FolderLock lock;
     bool created = false;
     if (setup.nvramFolder) {
         const fs::path& folder = *setup.nvramFolder;
@@ -67,11 +67,13 @@ RunResult RunTool(const RunSetup& setup) {
         created = !fs::exists(folder, error);
         fs::create_directories(folder, error);
         if (error) throw SetupError(folder.string() + ": cannot create the NVRAM folder (" + error.message() + ")");
-        switch (lock.Take(folder / sim::NvramStore::kLockFileName, setup.lockWait, setup.lockWaiting)) {
-        case FolderLock::Result::Locked: break;
-        case FolderLock::Result::Interrupted: result.outcome = Interrupted(); return result;
-        case FolderLock::Result::Busy:
-        case FolderLock::Result::Failed: throw SetupError(lock.Why());
+        const fs::path lockFile = folder / sim::NvramStore::kLockFileName;
+        switch (lock.Take(lockFile, "the NVRAM folder " + lockFile.parent_path().string(), setup.lockWait,
+                          setup.lockWaiting)) {
+        case host::FolderLock::Result::Locked: break;
+        case host::FolderLock::Result::Interrupted: result.outcome = Interrupted(); return result;
+        case host::FolderLock::Result::Busy:
+        case host::FolderLock::Result::Failed: throw SetupError(lock.Why());
         }
         RemoveStaleTemporaries(folder);
         CheckWritable(folder);
@@ -80,6 +82,7 @@ RunResult RunTool(const RunSetup& setup) {
     sim::PcOptions options;
     options.dos.drives = setup.drives;
     options.dos.programPath = setup.programPath;
+    options.dos.stagingProgress = setup.stagingProgress;
     options.console = setup.console;
     options.trace = setup.trace;
     sim::Pc pc(setup.board, std::move(options));

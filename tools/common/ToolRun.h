@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -16,6 +17,7 @@
 
 #include "sim/AccessTrace.h"
 #include "sim/Board.h"
+#include "host/CopyProgress.h"
 #include "host/HostConsole.h"
 #include "sim/Runner.h"
 #include "sim/firmware/SmiVariableHandler.h"
@@ -44,6 +46,8 @@ struct RunSetup {
     // Told once (one line) when the run has to wait for that lock.
     std::function<void(const std::string&)> lockWaiting;
     bool trace = false;
+    // The staging copy's progress line, when one is to be shown.
+    std::shared_ptr<host::CopyProgress> stagingProgress;
     host::HostConsole console = host::HostConsole::Process();
 };
 

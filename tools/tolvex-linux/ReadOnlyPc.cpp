@@ -3,6 +3,7 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "linux/checks/RunChecks.h"
 #include "tolvex-pc/CommandError.h"
 
 namespace tolvexlinux {
@@ -11,6 +12,9 @@ namespace {
 // Checked before the PC is opened, so a refusal touches nothing.
 linuxpc::Instructions& Allowed(linuxpc::Instructions& instructions, const std::string& needsRoot) {
     if (geteuid() != 0) throw tolvexpc::CommandError(needsRoot);
+    // Under lockdown iopl would be refused: say why instead.
+    linuxpc::Check lockdown = linuxpc::CheckLockdown(linuxpc::Root());
+    if (!lockdown.passed) throw tolvexpc::CommandError(lockdown.text);
     if (int error = instructions.Iopl(3)) throw tolvexpc::CommandError(std::string("iopl(3): ") + std::strerror(error));
     return instructions;
 }

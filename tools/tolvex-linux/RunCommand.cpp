@@ -1,18 +1,21 @@
 #include "RunCommand.h"
 
 #include <CLI/CLI.hpp>
-#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <unistd.h>
 
+#include "RunReport.h"
 #include "app/Entry.h"
 #include "host/Interrupts.h"
 #include "host/ShownText.h"
 #include "host/dos/RunArguments.h"
+#include "host/dos/StagingPlan.h"
 #include "linux/BootMode.h"
-#include "linux/Run.h"
+#include "linux/StagedRun.h"
 #include "tolvex-pc/CommandError.h"
+#include "tolvex-pc/HostFiles.h"
 
 namespace tolvexlinux {
 
@@ -22,10 +25,13 @@ constexpr int ReplacedStatus = 4;
 }
 
 CLI::App* RunCommand::Declare(CLI::App& app) {
-    CLI::App* sub = app.add_subcommand("run", "Run the tool on this PC (as root)");
+    CLI::App* sub = app.add_subcommand("run", "Check this PC, then run the tool on it (as root)");
     sub->footer(
         "PROGRAM is the DOS path of the program file (argument 0), e.g. C:\\TOLVEX.EXE; SWITCHes are the tool's, "
-        "e.g. /NR /ROM:NEW.ROM.\nExit status: the tool's; the machine restarts after a staged update; 2 when "
+        "e.g. /NR /ROM:NEW.ROM.\nBefore any port or file is touched, the run is refused (one line, status 2) under "
+        "kernel lockdown, while another tolvex-linux run holds /run/lock/tolvex-linux.lock, on battery power, when "
+        "a drive is not on FAT or the staging drive lacks room for DOSROM, and when the firmware's variable store "
+        "cannot take the flash request.\nExit status: the tool's; the machine restarts after a staged update; 2 when "
         "tolvex-linux refuses; 3 when the run stopped on a fault (a range the kernel refused, an MSR the "
         "processor lacks); 4 when the tool succeeded but a file it staged was replaced or removed by another program "
         "before the run ended; 129, 130 or 143 when SIGHUP, Ctrl-C or SIGTERM ended the run.");
@@ -34,6 +40,11 @@ CLI::App* RunCommand::Declare(CLI::App& app) {
     sub->add_option("--variables", variables_,
                     "firmware variable transport (default: efivarfs when mounted at /sys/firmware/efi/efivars, else smi)")
         ->check(CLI::IsMember({"smi", "efivarfs"}));
+    sub->add_flag("--ignore-power", ignorePower_, "run on battery power or with a low battery");
+    sub->add_option("--lock-wait", lockWait_, "seconds to wait for another tolvex-linux run to end")
+        ->capture_default_str()
+        ->check(CLI::Range(0.0, 3600.0));
+    sub->add_option("--report", report_, "write the checks and how the run ended as JSON to FILE");
     sub->add_option("program", program_, "the program's DOS path")->required();
     sub->add_option("switches", switches_, "the tool's switches");
     sub->positionals_at_end(true);
@@ -42,7 +53,8 @@ CLI::App* RunCommand::Declare(CLI::App& app) {
 
 int RunCommand::Execute() {
     if (geteuid() != 0) throw tolvexpc::CommandError("run needs root (I/O ports, /dev/mem, /proc/kcore, MSRs)");
-    linuxpc::LinuxPcOptions options;
+    linuxpc::StageRequest request;
+    linuxpc::LinuxPcOptions& options = request.options;
     options.dos.drives['C'] = std::filesystem::current_path().string();
     try {
         for (const std::string& text : drives_) {
@@ -63,15 +75,26 @@ int RunCommand::Execute() {
         }
         options.variables = linuxpc::Transport::Efivarfs;
     }
+    if (!report_.empty()) tolvexpc::CheckOutputFile(report_);
+    request.switches = switches_;
+    options.dos.stagingProgress = host::StagingProgress(options.dos, switches_, std::cerr, ::isatty(STDERR_FILENO) == 1);
+    request.ignorePower = ignorePower_;
+    request.lockWait = std::chrono::milliseconds(static_cast<int64_t>(lockWait_ * 1000));
+    request.lockWaiting = [](const std::string& line) { std::cerr << "tolvex-linux: " << line << std::endl; };
 
-    linuxpc::RealInstructions instructions;
-    linuxpc::RealKernel kernel;
-    if (int error = instructions.Iopl(3)) throw tolvexpc::CommandError(std::string("iopl(3): ") + std::strerror(error));
-    linuxpc::LinuxPc pc(instructions, kernel, std::move(options));
     // Ctrl-C lets a file write or a variable set under way complete, then ends the run.
     host::CatchInterrupts();
-    linuxpc::Outcome outcome = linuxpc::Run(pc, ToolMain, switches_);
+    linuxpc::RealInstructions instructions;
+    linuxpc::RealKernel kernel;
+    linuxpc::RealFileSystems fileSystems;
+    linuxpc::StagedRun run = linuxpc::StageRun(instructions, kernel, fileSystems, std::move(request), ToolMain);
     std::cout.flush();
+    if (!report_.empty()) {
+        const std::string json = RunReportJson(run);
+        tolvexpc::WriteHostFile(report_, std::vector<uint8_t>(json.begin(), json.end()));
+    }
+    if (!run.refusal.empty()) throw tolvexpc::CommandError(run.refusal);
+    const linuxpc::Outcome& outcome = run.outcome;
     int status = outcome.status;
     switch (outcome.ended) {
     case host::EndKind::Fault:
@@ -82,7 +105,7 @@ int RunCommand::Execute() {
     case host::EndKind::Exit: break;
     case host::EndKind::Restart: status = 0; break;
     }
-    for (const std::string& replaced : pc.Dos().ReplacedFiles()) {
+    for (const std::string& replaced : run.replacedFiles) {
         std::cerr << host::MessageLine("tolvex-linux", replaced + " was replaced or removed by another program "
                                                                   "after this run wrote it");
         if (status == 0) status = ReplacedStatus;

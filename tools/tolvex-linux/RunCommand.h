@@ -1,6 +1,7 @@
 #pragma once
-// tolvex-linux run: the tool on this PC, with drives mapped to mounted
-// folders and the firmware variables through the SMI or efivarfs.
+// tolvex-linux run: the checks, then the tool on this PC, with drives
+// mapped to mounted folders and the firmware variables through the SMI or
+// efivarfs.
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@ public:
 private:
     std::vector<std::string> drives_;
     std::string variables_;
+    bool ignorePower_ = false;
+    double lockWait_ = 10;
+    std::string report_;
     std::string program_;
     std::vector<std::string> switches_;
 };

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <cmath>
 #include <iostream>
+#include <unistd.h>
 
 #include "CommandError.h"
 #include "HostFiles.h"
@@ -12,6 +13,7 @@
 #include "host/Interrupts.h"
 #include "host/ShownText.h"
 #include "host/dos/RunArguments.h"
+#include "host/dos/StagingPlan.h"
 #include "sim/board/BoardFile.h"
 
 namespace tolvexpc {
@@ -108,6 +110,10 @@ int RunCommand::Execute() {
     setup.lockWait = std::chrono::milliseconds(static_cast<int64_t>(lockWait_ * 1000));
     setup.lockWaiting = [](const std::string& line) { Say(line); };
     setup.trace = !trace_.empty();
+    host::DosConfig dos;
+    dos.drives = setup.drives;
+    dos.programPath = setup.programPath;
+    setup.stagingProgress = host::StagingProgress(dos, setup.switches, std::cerr, ::isatty(STDERR_FILENO) == 1);
     // Where the results go is checked before the run, not after it.
     if (!report_.empty() && !trace_.empty() && SameFile(report_, trace_)) {
         throw CommandError("--report and --trace name the same file " + report_);

@@ -170,9 +170,9 @@ class Env:
 
     # --- machines ------------------------------------------------------
 
-    def _append(self, scenario, block, disk):
+    def _append(self, scenario, block, disk, kernel_args=()):
         words = ["console=ttyS0", "panic=-1", "iomem=relaxed", "quiet", "loglevel=1",
-                 "tvx.scenario=" + scenario]
+                 "tvx.scenario=" + scenario] + list(kernel_args)
         if block is not None:
             words.append("tvx.block=0x%X" % block)
         if disk:
@@ -192,7 +192,7 @@ class Env:
             argv += ["-drive", "file=%s,format=raw,if=virtio" % disk]
         return argv + list(extra)
 
-    def qemu_q35(self, disk, vars_file, scenario, extra=()):
+    def qemu_q35(self, disk, vars_file, scenario, extra=(), kernel_args=()):
         """The Q35 machine on OVMF (code read-only, a copy of the variables),
         the block written into RAM at E0100h by a generic loader."""
         argv = self._common(None) + [
@@ -201,7 +201,7 @@ class Env:
             "-drive", "if=pflash,format=raw,unit=1,file=" + vars_file,
             "-device", "loader,file=%s,addr=0x%X" % (os.path.join(self.work, "block.bin"),
                                                       firmware.OVMF_BLOCK_ADDRESS),
-            "-append", self._append(scenario, firmware.OVMF_BLOCK_ADDRESS, disk)]
+            "-append", self._append(scenario, firmware.OVMF_BLOCK_ADDRESS, disk, kernel_args)]
         if disk:
             argv += ["-drive", "file=%s,format=raw,if=virtio" % disk]
         return argv + list(extra)

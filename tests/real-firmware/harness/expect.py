@@ -1,6 +1,7 @@
 """What a run must give, worked out here from the package's bytes and the
 published formats, not by asking the tool."""
 
+import re
 import struct
 import uuid
 
@@ -38,6 +39,17 @@ def main_road_lines(program, fail_set=False, silent=False):
     return lines
 
 
+# tolvex-linux's progress line on standard error, the guest's console: its
+# redraws run together once the carriage returns and ANSI codes are gone.
+PROGRESS_LINE = re.compile(r"^(Staging \S+: +\d+% of [\d.]+ MiB(, [\d.]+ MiB/s)?)+$")
+
+
 def console_lines(text):
-    """Non-empty lines, trailing blanks dropped."""
-    return [line.rstrip() for line in text.split("\n") if line.strip()]
+    """Non-empty lines, trailing blanks dropped, the progress line left out."""
+    return [line.rstrip() for line in text.split("\n") if line.strip() and not PROGRESS_LINE.match(line.rstrip())]
+
+
+def progress_shown(text, staging):
+    """Whether the console shows the staging copy's progress ending at 100%."""
+    return any(PROGRESS_LINE.match(line.rstrip()) and ("Staging %s: 100%% of" % staging) in line
+               for line in text.split("\n"))

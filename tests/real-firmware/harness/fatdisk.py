@@ -2,6 +2,7 @@
 mkfs.vfat and mtools."""
 
 import os
+import re
 import subprocess
 
 ENV = dict(os.environ, MTOOLS_SKIP_CHECK="1", MTOOLS_NO_VFAT="0")
@@ -14,11 +15,11 @@ def _dos(path):
     return "::/" + path.lstrip("\\/").replace("\\", "/")
 
 
-def make(image, files):
+def make(image, files, size_kib=SIZE_KIB):
     """files: {DOS path without drive (TOOLS\\TOLVEX.EXE): host file}."""
     if os.path.exists(image):
         os.unlink(image)
-    subprocess.run(["mkfs.vfat", "-C", "-n", "TVXDISK", image, str(SIZE_KIB)], check=True,
+    subprocess.run(["mkfs.vfat", "-C", "-n", "TVXDISK", image, str(size_kib)], check=True,
                    stdout=subprocess.DEVNULL)
     made = set()
     for dos_path, host in files.items():
@@ -53,3 +54,10 @@ def read_tree(image, dos_path, dest):
 def names(image, dos_path):
     r = subprocess.run(["mdir", "-b", "-i", image, _dos(dos_path)], env=ENV, capture_output=True, text=True)
     return [os.path.basename(line.rstrip("/")) for line in r.stdout.split()] if r.returncode == 0 else []
+
+
+def bytes_free(image):
+    """The free bytes mtools counts on the disk (the end of mdir's listing)."""
+    r = subprocess.run(["mdir", "-i", image, "::/"], env=ENV, capture_output=True, text=True)
+    m = re.search(r"([\d ]+) bytes free", r.stdout)
+    return int(m.group(1).replace(" ", "")) if m else None

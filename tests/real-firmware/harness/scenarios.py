@@ -281,6 +281,8 @@ def request_in_uefi_store(env, c):
     _block_in_guest(c, r, firmware.OVMF_BLOCK_ADDRESS)
     status, out = r.step("run")
     c.equal("first run: messages", expect.console_lines(out), expect.main_road_lines(PROGRAM))
+    c.check("first run: the copy's progress on standard error, the console's terminal",
+            expect.progress_shown(out, STAGING), out)
     c.equal("first run: status 0 with /NR", status, 0)
     staged = fatdisk.read(disk, "TOOLS\\DOSROM", env.path("uefi-DOSROM"))
     c.check("first run: DOSROM on the FAT disk is the package", staged == env.package_bytes)
@@ -416,10 +418,97 @@ def restart(env, c):
     c.equal("with /NR: QEMU ends because the guest powered off", r.shutdown_reason, "guest-shutdown")
 
 
+# --- 6 -------------------------------------------------------------------
+
+def _probe_json(text):
+    start, end = text.find("{"), text.rfind("}")
+    try:
+        return json.loads(text[start:end + 1]) if 0 <= start < end else None
+    except ValueError:
+        return None
+
+
+def checks_before_the_run(env, c):
+    # Kernel lockdown (OVMF, efivarfs): refused with the lockdown line before
+    # anything is touched; nothing on the disk, no request in the store.
+    disk = _package_disk(env, "checks-lockdown")
+    free_before = fatdisk.bytes_free(disk)
+    vars_file = env.path("checks-lockdown-vars.fd")
+    firmware.fresh_ovmf_vars(vars_file)
+    r = qemu.run_guest(env.qemu_q35(disk, vars_file, "checks-lockdown", kernel_args=["lockdown=integrity"]),
+                       env.work, "checks-lockdown")
+    c.guest(r)
+    status, out = r.step("lockdown")
+    c.check("lockdown: the kernel shows [integrity]", "[integrity]" in out, out.strip())
+    status, out = r.step("run")
+    lockdown_line = ("tolvex-linux: kernel lockdown is in force (integrity, /sys/kernel/security/lockdown): it "
+                     "forbids the I/O ports and /dev/mem the tool uses, with --variables efivarfs too; boot with "
+                     "Secure Boot off or a kernel without lockdown to stage the update")
+    c.equal("lockdown: run refuses with status 2", status, 2)
+    c.equal("lockdown: the one line", [l for l in out.splitlines() if l.strip()], [lockdown_line])
+    status, out = r.step("report")
+    report = _probe_json(out) or {}
+    c.equal("lockdown: --report says refused, with the line and every check",
+            (report.get("ended"), report.get("status"), report.get("refusal"),
+             [(ch.get("name"), ch.get("passed")) for ch in report.get("checks", [])], report.get("staging_file")),
+            ("refused", None, lockdown_line[len("tolvex-linux: "):],
+             [("lockdown", False), ("power", True), ("drive C", True), ("variable store", True)], None))
+    status, out = r.step("probe")
+    c.equal("lockdown: probe refuses with status 2", status, 2)
+    c.check("lockdown: probe still lists the checks", "Check lockdown: refuses: kernel lockdown" in out and
+            "Check drive C: passes, drive C: (/mnt/c) is on vfat on /dev/vda" in out, out)
+    c.equal("lockdown: nothing written on the FAT disk", (sorted(fatdisk.names(disk, "TOOLS")),
+            fatdisk.bytes_free(disk)), (["TOLVEX.EXE"], free_before))
+    c.equal("lockdown: no flash request in the variable store", _live_requests(vars_file), [])
+
+    # A FAT disk with less room than the package (SeaBIOS): refused before the copy.
+    size_kib = len(env.package_bytes) // 1024 + 2048
+    disk = env.path("checks-room.img")
+    fatdisk.make(disk, {PROGRAM.split(":", 1)[1]: env.package}, size_kib=size_kib)
+    free_before = fatdisk.bytes_free(disk)
+    r = qemu.run_guest(env.qemu_pc(disk, "checks-room"), env.work, "checks-room")
+    c.guest(r)
+    status, out = r.step("run")
+    c.equal("small disk: run refuses with status 2", status, 2)
+    lines = [l for l in out.splitlines() if l.strip()]
+    want = re.compile(r"tolvex-linux: drive C: \(/mnt/c\) has (\d+) bytes free; the staging file C:\\TOOLS\\DOSROM "
+                      r"needs (\d+) bytes \((\d+) in (\d+)-byte clusters\): make room on it, or stage on another "
+                      r"FAT disk$")
+    m = want.match(lines[0]) if len(lines) == 1 else None
+    if c.check("small disk: the one line", m is not None, repr(lines)):
+        free, needed, size, cluster = (int(g) for g in m.groups())
+        c.equal("small disk: the free bytes are the disk's", free, free_before)
+        c.equal("small disk: the staging file is the package's size", size, len(env.package_bytes))
+        c.equal("small disk: needed in whole clusters", needed, -(-size // cluster) * cluster)
+    c.equal("small disk: the disk unchanged", (sorted(fatdisk.names(disk, "TOOLS")), fatdisk.bytes_free(disk)),
+            (["TOLVEX.EXE"], free_before))
+
+    # probe --json in the OVMF guest lists the FAT disk with its size and free space.
+    disk = _package_disk(env, "checks-probe")
+    free_before = fatdisk.bytes_free(disk)
+    firmware.fresh_ovmf_vars(vars_file)
+    r = qemu.run_guest(env.qemu_q35(disk, vars_file, "checks-probe"), env.work, "checks-probe")
+    c.guest(r)
+    status, out = r.step("probe-json")
+    c.equal("probe --json: status 0", status, 0)
+    report = _probe_json(out) or {}
+    fat = [m for m in report.get("fat_file_systems", []) if m.get("mount_point") == "/mnt/c"]
+    if c.check("probe --json: the FAT disk is listed", len(fat) == 1, _short(report.get("fat_file_systems"))):
+        m = fat[0]
+        c.equal("probe --json: its device", m.get("device"), "/dev/vda")
+        c.equal("probe --json: its free space is what mtools counts", m.get("free"), free_before)
+        c.check("probe --json: its size lies between its free space and the image's",
+                free_before < m.get("size", 0) <= os.path.getsize(disk), str(m.get("size")))
+    names = {ch.get("name"): ch.get("passed") for ch in report.get("checks", [])}
+    c.equal("probe --json: the checks a run would meet", names,
+            {"lockdown": True, "lock": True, "power": True, "drive C": True, "variable store": True})
+
+
 ALL = [
     ("probe-seabios", "pc + SeaBIOS: probe sees the planted block, RSDP, FACP port, PCI", probe_on_seabios),
     ("main-road-seabios", "pc + SeaBIOS: staging on FAT, one SMI with the call's registers", main_road_on_seabios),
     ("request-uefi", "q35 + OVMF: the flash request in the UEFI variable store", request_in_uefi_store),
     ("capture-replay", "capture in the guest, replayed on the simulated PC", capture_replayed),
     ("restart", "restart resets the guest; /NR powers it off", restart),
+    ("checks", "the checks before a run: lockdown, a too small FAT disk, probe --json's FAT list", checks_before_the_run),
 ]

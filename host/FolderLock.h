@@ -1,14 +1,14 @@
 #pragma once
-// An exclusive lock on a folder for the length of a run: flock on a lock
-// file in the folder, holding the process id of the run that has it. A
-// second run waits for it up to a bound, then gives up naming the holder.
-// The lock goes with the process, however it ends.
+// An exclusive lock for the length of a run (on an NVRAM folder, on this
+// PC): flock on a lock file, holding the process id of the run that has
+// it. A second run waits for it up to a bound, then gives up naming the
+// holder. The lock goes with the process, however it ends.
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
 
-namespace toolrun {
+namespace host {
 
 class FolderLock {
 public:
@@ -20,8 +20,9 @@ public:
     enum class Result { Locked, Busy, Interrupted, Failed };
     // Waits up to `wait` for the lock (checking for Ctrl-C or SIGTERM while
     // it waits); `waiting` is told once, naming the holder, when it has to
-    // wait. On Busy and Failed, Why() says why in one line.
-    Result Take(const std::filesystem::path& lockFile, std::chrono::milliseconds wait,
+    // wait. On Busy and Failed, Why() says why in one line. `what` names
+    // what the lock guards in those lines ("the NVRAM folder /x").
+    Result Take(const std::filesystem::path& lockFile, const std::string& what, std::chrono::milliseconds wait,
                 const std::function<void(const std::string&)>& waiting);
     const std::string& Why() const { return why_; }
 
@@ -30,4 +31,4 @@ private:
     std::string why_;
 };
 
-} // namespace toolrun
+} // namespace host

@@ -1,4 +1,4 @@
-#include "common/FolderLock.h"
+#include "host/FolderLock.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -12,7 +12,7 @@
 
 #include "host/Interrupts.h"
 
-namespace toolrun {
+namespace host {
 
 namespace {
 constexpr std::chrono::milliseconds kPoll{50};
@@ -35,7 +35,8 @@ std::string Holder(int fd) {
 
 } // namespace
 
-FolderLock::Result FolderLock::Take(const std::filesystem::path& lockFile, std::chrono::milliseconds wait,
+FolderLock::Result FolderLock::Take(const std::filesystem::path& lockFile, const std::string& what,
+                                    std::chrono::milliseconds wait,
                                     const std::function<void(const std::string&)>& waiting) {
     // Never through a link, and never anything but a regular file (a FIFO
     // would block the open, a device is not the run's to write).
@@ -62,13 +63,12 @@ FolderLock::Result FolderLock::Take(const std::filesystem::path& lockFile, std::
         if (std::chrono::steady_clock::now() >= deadline) {
             char waited[32];
             std::snprintf(waited, sizeof waited, "%g", std::chrono::duration<double>(wait).count());
-            why_ = "the NVRAM folder " + lockFile.parent_path().string() + " is in use by " + Holder(fd_) +
+            why_ = what + " is in use by " + Holder(fd_) +
                    " (waited " + waited + " s)";
             return Result::Busy;
         }
         if (!told && waiting) {
-            waiting("waiting for the NVRAM folder " + lockFile.parent_path().string() + ", in use by " +
-                    Holder(fd_));
+            waiting("waiting for " + what + ", in use by " + Holder(fd_));
             told = true;
         }
         std::this_thread::sleep_for(kPoll);
@@ -81,4 +81,4 @@ FolderLock::Result FolderLock::Take(const std::filesystem::path& lockFile, std::
     return Result::Locked;
 }
 
-} // namespace toolrun
+} // namespace host

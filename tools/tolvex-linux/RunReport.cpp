@@ -1,0 +1,50 @@
+#include "RunReport.h"
+
+#include <nlohmann/json.hpp>
+
+namespace tolvexlinux {
+
+namespace {
+
+const char* EndedText(const linuxpc::StagedRun& run) {
+    if (!run.refusal.empty()) return "refused";
+    switch (run.outcome.ended) {
+    case host::EndKind::Exit: return "exit";
+    case host::EndKind::Restart: return "restart";
+    case host::EndKind::Fault: return "fault";
+    case host::EndKind::Interrupted: return "interrupted";
+    }
+    return "fault";
+}
+
+} // namespace
+
+std::string RunReportJson(const linuxpc::StagedRun& run) {
+    using Json = nlohmann::ordered_json;
+    const bool ran = run.refusal.empty();
+    Json report;
+    report["ended"] = EndedText(run);
+    report["status"] = ran && run.outcome.ended == host::EndKind::Exit ? Json(run.outcome.status) : Json(nullptr);
+    report["refusal"] = ran ? Json(nullptr) : Json(run.refusal);
+    report["checks"] = Json::array();
+    for (const linuxpc::Check& check : run.checks) {
+        report["checks"].push_back({{"name", check.name}, {"passed", check.passed}, {"text", check.text}});
+    }
+    report["variables_set"] = Json::array();
+    for (const linuxpc::Efivarfs::Written& set : run.variablesSet) {
+        report["variables_set"].push_back(
+            {{"name", set.name}, {"guid", set.guid}, {"attributes", set.attributes}, {"size", set.size}});
+    }
+    report["fault"] = ran && run.outcome.ended == host::EndKind::Fault ? Json(run.outcome.text) : Json(nullptr);
+    if (run.staging) {
+        report["staging_file"] = {{"dos_path", run.staging->dosPath},
+                                  {"host_path", run.staging->hostPath},
+                                  {"size", run.staging->size},
+                                  {"written", run.staging->written}};
+    } else {
+        report["staging_file"] = nullptr;
+    }
+    return report.dump(2) + "\n";
+}
+
+} // namespace tolvexlinux
