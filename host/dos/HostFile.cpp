@@ -24,7 +24,11 @@ bool OpenMode::Parse(const char* mode) {
 }
 
 HostFile::HostFile(std::FILE* file, bool text, std::function<void(HostFile*)> closed)
-    : file_(file), text_(text), closed_(std::move(closed)) {}
+    : file_(file), text_(text), closed_(std::move(closed)) {
+    // Binary bytes pass straight between the kernel and the read span above
+    // (or the caller's piece): one buffer, and a copy's piece is one write.
+    if (!text_) std::setvbuf(file_, nullptr, _IONBF, 0);
+}
 
 HostFile::~HostFile() {
     std::fclose(file_);
