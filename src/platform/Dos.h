@@ -37,6 +37,8 @@ public:
     int SkipTo(uint8_t byte) {
         for (;;) {
             if (next_ < end_) {
+                // A run of that byte is taken without a call.
+                if (*next_ == byte) return *next_++;
                 const void* found = std::memchr(next_, byte, static_cast<size_t>(end_ - next_));
                 if (found != nullptr) {
                     next_ = static_cast<const uint8_t*>(found) + 1;
@@ -50,7 +52,13 @@ public:
     }
     // Steps back over the byte the last GetByte gave, so that it is read
     // again; only right after a GetByte that gave a byte.
-    void UngetByte();
+    void UngetByte() {
+        if (end_ != nullptr && next_ > buffer_.get()) {
+            --next_;
+        } else {
+            Seek(-1, SeekFrom::Current);
+        }
+    }
     size_t Read(void* buffer, size_t count);
     size_t Write(const void* buffer, size_t count);
     bool Seek(int32_t offset, SeekFrom from);
