@@ -16,8 +16,9 @@ enum class SeekFrom { Start, Current, End };
 // and a line feed is written as carriage return and line feed.
 //
 // Reading is buffered here: GetByte takes the next byte from a read buffer
-// of up to 64 KiB, refilled with one RawRead; SkipTo searches it for a byte. Seek, Tell, Read, Write and
-// Flush see the position of the bytes handed out, not of the buffer's end.
+// of up to 64 KiB, refilled with one RawRead; SkipTo searches it for a
+// byte. Seek, Tell, Read, Write and Flush see the position of the bytes
+// handed out, not of the buffer's end.
 // A stream whose positions are not byte counts of what is read (text mode)
 // reads unbuffered, one RawRead per GetByte.
 class File {
