@@ -1,6 +1,7 @@
 // Micro-benchmarks of the staging tool's hot loops on the simulated PC: the
 // file interface's byte reads, the image block scan and the Place_Offset
-// search over a package-sized file, and the ROM search for the firmware
+// search over a package-sized file (and over a file of nothing but '$', where
+// every byte starts a candidate), and the ROM search for the firmware
 // information block. They report times; nothing here checks them.
 #include <benchmark/benchmark.h>
 
@@ -32,18 +33,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
+enum class Fill { Random, Dollars };
+
 // A folder mapped as drive C: holding PACKAGE.BIN: random bytes (every
-// 256th one a '$', so that the scans meet candidates) and, near the end, a
-// Place_Offset record.
+// 256th one a '$', so that the scans meet candidates) or '$' throughout,
+// and, near the end, a Place_Offset record.
 class PackageDrive {
 public:
-    explicit PackageDrive(size_t size) {
+    explicit PackageDrive(size_t size, Fill fill = Fill::Random) {
         folder_ = fs::temp_directory_path() / ("tolvex-bench-" + std::to_string(::getpid()) + "-" + std::to_string(size));
         fs::create_directories(folder_);
         std::vector<uint8_t> bytes(size);
         std::mt19937 random(1);
         for (uint8_t& b : bytes) b = static_cast<uint8_t>(random());
-        for (size_t i = 0; i < size; i += 256) bytes[i] = '$';
+        for (size_t i = 0; i < size; i += fill == Fill::Dollars ? 1 : 256) bytes[i] = '$';
         PlaceOffsetRecord record = OwnPlaceOffsetRecord();
         if (size >= 2 * PlaceOffsetRecord::Size) std::copy_n(record.Bytes, PlaceOffsetRecord::Size, bytes.end() - 2 * PlaceOffsetRecord::Size);
         std::ofstream(folder_ / "PACKAGE.BIN", std::ios::binary)
@@ -79,17 +82,18 @@ void GetByteToEnd(benchmark::State& state) {
 }
 BENCHMARK(GetByteToEnd)->Arg(8 << 20)->Unit(benchmark::kMillisecond);
 
-void CheckImageScan(benchmark::State& state) {
-    PackageDrive drive(static_cast<size_t>(state.range(0)));
+void CheckImageScan(benchmark::State& state, Fill fill) {
+    PackageDrive drive(static_cast<size_t>(state.range(0)), fill);
     std::unique_ptr<platform::File> file = drive.Open();
     const String model("DEMO-B450M");
     for (auto _ : state) benchmark::DoNotOptimize(CheckImage(*file, 1, 0, model));
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(CheckImageScan)->Arg(8 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CheckImageScan, random, Fill::Random)->Arg(8 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CheckImageScan, dollars, Fill::Dollars)->Arg(8 << 20)->Unit(benchmark::kMillisecond);
 
-void FindPlaceOffsetScan(benchmark::State& state) {
-    PackageDrive drive(static_cast<size_t>(state.range(0)));
+void FindPlaceOffsetScan(benchmark::State& state, Fill fill) {
+    PackageDrive drive(static_cast<size_t>(state.range(0)), fill);
     std::unique_ptr<platform::File> file = drive.Open();
     for (auto _ : state) {
         PlaceOffsetRecord record;
@@ -97,7 +101,8 @@ void FindPlaceOffsetScan(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(FindPlaceOffsetScan)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FindPlaceOffsetScan, random, Fill::Random)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FindPlaceOffsetScan, dollars, Fill::Dollars)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
 // The firmware information reader's search: "$CN1368$" in E0000h-FFFFFh of
 // the demo board, read through the program's HardwareAccess.

@@ -8,7 +8,11 @@ namespace host {
 
 HostFile::HostFile(std::FILE* file, bool text, std::function<void(HostFile*)> closed,
                    std::function<void(size_t)> written)
-    : file_(file), text_(text), closed_(std::move(closed)), written_(std::move(written)) {}
+    : file_(file), text_(text), closed_(std::move(closed)), written_(std::move(written)) {
+    // Binary bytes pass straight between the kernel and the read span above
+    // (or the caller's piece): one buffer, and a copy's piece is one write.
+    if (!text_) std::setvbuf(file_, nullptr, _IONBF, 0);
+}
 
 HostFile::~HostFile() {
     std::fclose(file_);

@@ -1,6 +1,7 @@
 #pragma once
 // The stream under a DOS file, over a host file (platform::File keeps the
-// read buffer on top of it). Binary mode passes bytes unchanged; text mode,
+// read buffer on top of it; binary mode has no C library buffer under
+// it). Binary mode passes bytes unchanged; text mode,
 // as the DOS C library does, drops a carriage return before a line feed on
 // reading and writes a line feed as carriage return and line feed. One
 // position serves reading and writing.

@@ -19,9 +19,7 @@ String ModelArgument(const String& model) {
 bool NextImageBlock(platform::File& file, uint8_t (&bytes)[FirmwareInfoBlock::kBytes]) {
     const char* signature = FirmwareInfoBlock::kSignature;
     for (;;) {
-        int byte = file.GetByte();
-        if (byte < 0) return false;
-        if (byte != signature[0]) continue;
+        if (file.SkipTo(static_cast<uint8_t>(signature[0])) < 0) return false;
         int next = file.GetByte();
         if (next < 0) return false;
         if (next != signature[1]) {

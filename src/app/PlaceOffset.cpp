@@ -38,15 +38,13 @@ bool FindPlaceOffset(platform::File& file, PlaceOffsetRecord& out) {
     // grows while it agrees with the magic, and after a miss the next '$'
     // already in it moves to the front. A file that ends before a record
     // is complete holds no later record either.
-    const int first = OwnPlaceOffset[0];
+    const uint8_t first = OwnPlaceOffset[0];
     uint8_t candidate[PlaceOffsetRecord::Size];
     uint32_t held = 0;
     for (;;) {
         if (held == 0) {
-            int byte = file.GetByte();
-            if (byte < 0) return false;
-            if (byte != first) continue;
-            candidate[held++] = static_cast<uint8_t>(byte);
+            if (file.SkipTo(first) < 0) return false;
+            candidate[held++] = first;
         }
         while (held < PlaceOffsetRecord::MagicSize && candidate[held - 1] == OwnPlaceOffset[held - 1]) {
             int byte = file.GetByte();

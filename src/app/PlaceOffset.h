@@ -31,9 +31,9 @@ PlaceOffsetRecord OwnPlaceOffsetRecord();
 // True when the 8 bytes at bytes are the record magic.
 bool IsPlaceOffsetMagic(const uint8_t* bytes);
 
-// Searches the whole file from its start, one byte at a time; on success
-// the output holds the first record found. A '$' in the last 23 bytes
-// starts no record.
+// Searches the whole file from its start, reading each byte once and
+// skipping from '$' to '$'; on success the output holds the first record
+// found. A '$' in the last 23 bytes starts no record.
 bool FindPlaceOffset(platform::File& file, PlaceOffsetRecord& out);
 
 // The same search over memory; a buffer shorter than 24 bytes holds none.

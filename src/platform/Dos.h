@@ -4,6 +4,7 @@
 // interpreter and process exit.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 namespace platform {
@@ -15,8 +16,9 @@ enum class SeekFrom { Start, Current, End };
 // and a line feed is written as carriage return and line feed.
 //
 // Reading is buffered here: GetByte takes the next byte from a read buffer
-// of up to 64 KiB, refilled with one RawRead. Seek, Tell, Read, Write and
-// Flush see the position of the bytes handed out, not of the buffer's end.
+// of up to 64 KiB, refilled with one RawRead; SkipTo searches it for a
+// byte. Seek, Tell, Read, Write and Flush see the position of the bytes
+// handed out, not of the buffer's end.
 // A stream whose positions are not byte counts of what is read (text mode)
 // reads unbuffered, one RawRead per GetByte.
 class File {
@@ -30,9 +32,34 @@ public:
 
     // The next byte, or -1 at the end of the file.
     int GetByte() { return next_ < end_ ? *next_++ : Refill(); }
+    // Reads up to and including the next `byte` and gives it, or -1 at the
+    // end of the file: what GetByte called until it gives that byte or -1
+    // gives, with the same refills, but each buffered span searched at once.
+    int SkipTo(uint8_t byte) {
+        for (;;) {
+            if (next_ < end_) {
+                // A run of that byte is taken without a call.
+                if (*next_ == byte) return *next_++;
+                const void* found = std::memchr(next_, byte, static_cast<size_t>(end_ - next_));
+                if (found != nullptr) {
+                    next_ = static_cast<const uint8_t*>(found) + 1;
+                    return byte;
+                }
+                next_ = end_;
+            }
+            int c = Refill();
+            if (c < 0 || c == byte) return c;
+        }
+    }
     // Steps back over the byte the last GetByte gave, so that it is read
     // again; only right after a GetByte that gave a byte.
-    void UngetByte();
+    void UngetByte() {
+        if (end_ != nullptr && next_ > buffer_.get()) {
+            --next_;
+        } else {
+            Seek(-1, SeekFrom::Current);
+        }
+    }
     size_t Read(void* buffer, size_t count);
     size_t Write(const void* buffer, size_t count);
     bool Seek(int32_t offset, SeekFrom from);

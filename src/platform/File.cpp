@@ -46,14 +46,6 @@ bool File::Unbuffer() {
     return true;
 }
 
-void File::UngetByte() {
-    if (end_ != nullptr && next_ > buffer_.get()) {
-        --next_;
-        return;
-    }
-    Seek(-1, SeekFrom::Current);
-}
-
 size_t File::Read(void* buffer, size_t count) {
     if (count == 0) return 0;
     auto* out = static_cast<uint8_t*>(buffer);

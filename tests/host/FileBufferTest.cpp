@@ -265,6 +265,19 @@ TEST_F(FileBufferTest, RandomSequencesGiveWhatAnUnbufferedStreamGives) {
     }
 }
 
+// Binary files have no C library buffer under the read span: what Write
+// took is in the file before any Flush, a piece at a time.
+TEST_F(FileBufferTest, BinaryWritesReachTheFileAtOnce) {
+    WriteHost("W.BIN", {});
+    std::unique_ptr<platform::File> file(dos->Open("C:\\W.BIN", "wb"));
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(file->Write("abc", 3), 3u);
+    EXPECT_EQ(HostBytes("W.BIN"), "abc");
+    std::vector<uint8_t> piece = RandomBytes(0x8000, 5);
+    ASSERT_EQ(file->Write(piece.data(), piece.size()), piece.size());
+    EXPECT_EQ(HostBytes("W.BIN"), "abc" + std::string(piece.begin(), piece.end()));
+}
+
 // Text mode reads unbuffered through the stream, which drops the carriage
 // return of each CR LF pair: positions stay those of the file.
 TEST_F(FileBufferTest, TextModePositionsAreTheFiles) {
