@@ -1,0 +1,178 @@
+"""The FreeDOS scenarios: the program on SeaBIOS (i440FX) under a real DOS
+kernel, with the package on a partitioned FAT16 drive C:. SeaBIOS has ACPI
+tables but no handler for the variable call, so the main road ends with
+"Set Varible Fail !!" and status 1 after exactly one SMI, whose registers
+QEMU's interrupt log shows."""
+
+import os
+import re
+import struct
+
+from . import block, dosbox, expect, freedos, tables
+
+PROGRAM = "C:\\TOOLS\\TOLVEX.EXE"
+ALT_PROGRAM = "C:\\ALT\\TOLVEX.EXE"
+STAGING = "C:\\TOOLS\\DOSROM"
+ALT_STAGING = "C:\\ALT\\DOSROM"
+
+SMM_ENTRY = re.compile(r"SMM: enter\n(.*?)(?=\n(?:SMM: |Servicing|check_exception|\s*\d+: v=)|\Z)", re.S)
+
+
+def _registers(dump):
+    """EAX... from QEMU's register dump (low halves of a 64-bit dump)."""
+    regs = {}
+    for _, name, value in re.findall(r"\b([ER])(AX|BX|CX|DX|SI|DI|BP|SP|IP)=([0-9a-fA-F]{8,16})\b", dump):
+        regs.setdefault("E" + name, int(value, 16) & 0xFFFFFFFF)
+    return regs
+
+
+def _run_lines(command, out, label):
+    """Batch lines: COMMAND with its output in OUT, its ERRORLEVEL in OUT's .ST."""
+    return [command + " > " + out] + dosbox.errorlevel_lines(out.rsplit(".", 1)[0] + ".ST", label)
+
+
+def _status(disk, env, dos_path):
+    raw = freedos.read_file(disk, dos_path, env.path("status.txt"))
+    return dosbox.read_status(env.path("status.txt")) if raw is not None else None
+
+
+def _guest_ran(c, g):
+    c.check("guest ran to QEXIT.COM in %.1f s" % g.seconds, g.ended_by_guest(),
+            "timed out" if g.timed_out else "QEMU ended with %s, console in the work folder" % g.exit_code)
+    for e in g.errors:
+        c.check("host step during the guest", False, e)
+
+
+def _skip_without_image(env, c):
+    if not env.has_freedos():
+        c.skip("no FreeDOS floppy at %s (set TOLVEX_FREEDOS_IMAGE)" % env.freedos_image)
+        return True
+    env.prepare_seabios()
+    return False
+
+
+def main_road(env, c):
+    if _skip_without_image(env, c):
+        return
+    disk = freedos.hard_disk(env.path("main-road.img"), {"TOOLS\\TOLVEX.EXE": env.package,
+                                                          "ALT\\TOLVEX.EXE": env.package},
+                             folders=["OUT"])
+    runs = {}
+
+    def trace_on(tag):
+        def step(qmp):
+            log = env.path("smi-%s.log" % tag)
+            if os.path.exists(log):
+                os.unlink(log)
+            qmp.hmp("logfile " + log)
+            qmp.hmp("log int")
+        return step
+
+    def trace_off(tag):
+        def step(qmp):
+            qmp.hmp("log none")
+            with open(env.path("smi-%s.log" % tag)) as f:
+                text = f.read()
+            seen = {"smm": [_registers(m.group(1)) for m in SMM_ENTRY.finditer(text)]}
+            facp = tables.facp_from_guest(qmp, env.path("scratch.bin"))
+            seen["port"] = tables.smi_command_port(facp) if facp else None
+            # The tool has ended and DOS took its memory back, but nothing
+            # that ran since (the batch file's ERRORLEVEL lines) needs that
+            # much of it: the call's block, name and data are still there.
+            for regs in seen["smm"][:1]:
+                blk = qmp.pmemsave(regs["EBX"], 40, env.path("block-%s.bin" % tag))
+                seen["block"] = blk
+                name_at, _, size, data_at, _, _ = struct.unpack_from("<IIIIII", blk, 16)
+                seen["name"] = qmp.pmemsave(name_at, 2 * (len(expect.REQUEST_NAME) + 1), env.path("scratch.bin"))
+                seen["data"] = qmp.pmemsave(data_at, size, env.path("scratch.bin")) if 0 < size < 4096 else b""
+            runs[tag] = seen
+        return step
+
+    lines = ["@ECHO OFF", "CTTY AUX",
+             "ECHO @@tvx wait on-main", "PAUSE"] + _run_lines(PROGRAM, "C:\\OUT\\MAIN.TXT", "M") + [
+             "ECHO @@tvx wait off-main", "PAUSE",
+             "ECHO @@tvx wait on-nrx", "PAUSE"] + _run_lines(ALT_PROGRAM + " /NR /X", "C:\\OUT\\NRX.TXT", "N") + [
+             "ECHO @@tvx wait off-nrx", "PAUSE",
+             "ECHO @@tvx console-begin", ALT_PROGRAM + " /NR /X", "ECHO @@tvx console-end",
+             "A:\\QEXIT.COM"]
+    floppy = freedos.boot_floppy(env.freedos_image, env.path("main-road-floppy.img"), lines, [env.qexit])
+    handlers = {"on-main": trace_on("main"), "off-main": trace_off("main"),
+                "on-nrx": trace_on("nrx"), "off-nrx": trace_off("nrx")}
+    # Instruction counting ends a translated block right after each port
+    # access, so the SMI of the port write is raised with that write's
+    # registers; the interrupt log is TCG's.
+    g = freedos.run(freedos.machine(env.seabios, floppy, disk, extra=["-icount", "shift=auto"]), env.work,
+                    "main-road", handlers)
+    _guest_ran(c, g)
+
+    for tag, program, switches, staging, flags, want in (
+            ("main", PROGRAM, "", STAGING, 0, expect.main_road(PROGRAM)),
+            ("nrx", ALT_PROGRAM, "/NR /X", ALT_STAGING, expect.FLAG_X, expect.main_road(ALT_PROGRAM, checked=False))):
+        label = program + (" " + switches if switches else "")
+        out = freedos.read_file(disk, "OUT\\%s.TXT" % tag.upper(), env.path("out-%s.txt" % tag))
+        c.equal("%s: messages (redirected output read off the disk)" % label, out, want)
+        c.equal("%s: ERRORLEVEL 1 (SeaBIOS has no handler for EFh)" % label,
+                _status(disk, env, "OUT\\%s.ST" % tag.upper()), 1)
+        staged = freedos.read_file(disk, staging.split(":", 1)[1], env.path("staged-%s" % tag))
+        c.check("%s: %s is the package byte for byte" % (label, staging), staged == env.package_bytes,
+                "got %s" % (len(staged) if staged is not None else "no file"))
+        seen = runs.get(tag, {})
+        smm = seen.get("smm", [])
+        c.equal("%s: SMIs raised during the run" % label, len(smm), 1)
+        if not smm:
+            continue
+        regs = smm[0]
+        c.equal("%s: SMI: AL is the command byte EFh" % label, regs.get("EAX", 0) & 0xFF, 0xEF)
+        c.equal("%s: SMI: AH is 03h (set)" % label, (regs.get("EAX", 0) >> 8) & 0xFF, 0x03)
+        c.equal("%s: SMI: DX is the FACP's SMI command port" % label, regs.get("EDX", 0) & 0xFFFF, seen.get("port"))
+        c.equal("%s: SMI: ESI is EBX + 32" % label, regs.get("ESI"), regs.get("EBX", 0) + 32)
+        c.check("%s: SMI: the block lies in conventional memory" % label, regs.get("EBX", 1 << 20) + 40 <= 0xA0000,
+                "EBX=%08Xh" % regs.get("EBX", 0))
+        blk = seen.get("block", b"")
+        if not c.check("%s: the block at EBX is readable" % label, len(blk) == 40):
+            continue
+        name_at, attributes, size, data_at, status_word, self_at = struct.unpack_from("<IIIIII", blk, 16)
+        want_data = expect.flash_request(staging, env.image_offset, flags)
+        c.equal("%s: block: vendor GUID" % label, blk[:16], expect.REQUEST_GUID_BYTES)
+        c.equal("%s: block: its own address is EBX" % label, self_at, regs.get("EBX"))
+        c.equal("%s: block: attributes" % label, attributes, expect.REQUEST_ATTRIBUTES)
+        c.equal("%s: block: data size" % label, size, len(want_data))
+        c.equal("%s: block: status still holds the command word (no handler)" % label, status_word, 0x03EF)
+        c.equal("%s: block: name at NameAddress" % label, seen.get("name"),
+                (expect.REQUEST_NAME + "\0").encode("utf-16-le"))
+        c.equal("%s: block: data at DataAddress is the flash request" % label, seen.get("data"), want_data)
+
+    console = g.console
+    begin, end = console.find(b"@@tvx console-begin\r\n"), console.find(b"@@tvx console-end")
+    c.equal("%s /NR /X on the COM1 console (no display adapter): the same bytes" % ALT_PROGRAM,
+            console[begin + len(b"@@tvx console-begin\r\n"):end] if 0 <= begin < end else None,
+            expect.main_road(ALT_PROGRAM, checked=False))
+
+
+def without_block(env, c):
+    if _skip_without_image(env, c):
+        return
+    disk = freedos.hard_disk(env.path("no-block.img"), {"TOOLS\\TOLVEX.EXE": env.package},
+                             folders=["OUT"])
+    lines = (["@ECHO OFF", "CTTY AUX"] + _run_lines(PROGRAM + " /?", "C:\\OUT\\USAGE.TXT", "U") +
+             _run_lines(PROGRAM + " /NR", "C:\\OUT\\NOBLOCK.TXT", "B") + ["A:\\QEXIT.COM"])
+    floppy = freedos.boot_floppy(env.freedos_image, env.path("no-block-floppy.img"), lines, [env.qexit])
+    # Unmodified SeaBIOS, and a display adapter: port 3DAh answers, so the
+    # console stream text reaches the redirected file through the screen's
+    # stream buffer.
+    g = freedos.run(freedos.machine(block.SEABIOS, floppy, disk, extra=["-device", "VGA"]), env.work,
+                    "no-block")
+    _guest_ran(c, g)
+    c.equal("/?: the usage text", freedos.read_file(disk, "OUT\\USAGE.TXT", env.path("usage.txt")), expect.USAGE)
+    c.equal("/?: ERRORLEVEL 1", _status(disk, env, "OUT\\USAGE.ST"), 1)
+    c.equal("no block: banner and refusal", freedos.read_file(disk, "OUT\\NOBLOCK.TXT", env.path("noblock.txt")),
+            expect.BANNER + expect.NOT_FOR_PLATFORM)
+    c.equal("no block: ERRORLEVEL 1", _status(disk, env, "OUT\\NOBLOCK.ST"), 1)
+    c.equal("no block: no staging file", freedos.names(disk, "TOOLS"), ["TOLVEX.EXE"])
+
+
+ALL = [
+    ("freedos-main-road", "FreeDOS on SeaBIOS: staging on FAT16, one SMI with the call's registers; /NR /X",
+     main_road),
+    ("freedos-no-block", "FreeDOS on SeaBIOS without the block: /? and the refusal", without_block),
+]
