@@ -105,12 +105,17 @@ def names(disk, dos_folder):
 
 # --- QEMU --------------------------------------------------------------------
 
-def machine(bios, floppy, disk, extra=()):
-    """The i440FX machine, no display adapter (port 3DAh reads FFh)."""
-    argv = ["qemu-system-x86_64", "-machine", "pc", "-accel", "tcg", "-m", "64", "-nodefaults",
+def machine(bios, floppy, disk, kind="pc", extra=()):
+    """The i440FX ("pc") or Q35 ("q35", the floppy on an ISA controller)
+    machine, no display adapter (port 3DAh reads FFh)."""
+    argv = ["qemu-system-x86_64", "-machine", kind, "-accel", "tcg", "-m", "64", "-nodefaults",
             "-display", "none", "-bios", bios, "-boot", "a",
-            "-drive", "if=floppy,index=0,format=raw,file=" + floppy,
             "-device", "isa-debug-exit,iobase=0x%x,iosize=0x04" % DEBUG_EXIT_PORT]
+    if kind == "q35":
+        argv += ["-device", "isa-fdc,id=fdc0", "-drive", "if=none,id=fd0,format=raw,file=" + floppy,
+                 "-device", "floppy,drive=fd0,bus=fdc0.0"]
+    else:
+        argv += ["-drive", "if=floppy,index=0,format=raw,file=" + floppy]
     if disk:
         argv += ["-drive", "if=ide,index=0,format=raw,file=" + disk]
     return argv + list(extra)

@@ -19,11 +19,20 @@ SMM_ENTRY = re.compile(r"SMM: enter\n(.*?)(?=\n(?:SMM: |Servicing|check_exceptio
 
 
 def _registers(dump):
-    """EAX... from QEMU's register dump (low halves of a 64-bit dump)."""
+    """EAX... from QEMU's register dump (low halves of a 64-bit dump), and
+    "code": the linear address of the code that raised the SMI."""
     regs = {}
     for _, name, value in re.findall(r"\b([ER])(AX|BX|CX|DX|SI|DI|BP|SP|IP)=([0-9a-fA-F]{8,16})\b", dump):
         regs.setdefault("E" + name, int(value, 16) & 0xFFFFFFFF)
+    cs = re.search(r"^CS =[0-9a-fA-F]{4} ([0-9a-fA-F]{8,16})", dump, re.M)
+    regs["code"] = (int(cs.group(1), 16) + regs.get("EIP", 0)) & 0xFFFFFFFF if cs else None
     return regs
+
+
+def _from_firmware(regs):
+    """SeaBIOS raises SMIs of its own (on Q35 for each disk access through
+    AHCI), from its code in E0000h-FFFFFh."""
+    return regs["code"] is not None and block.ROM_AREA <= regs["code"] < 0x100000
 
 
 def _run_lines(command, out, label):
@@ -51,17 +60,18 @@ def _skip_without_image(env, c):
     return False
 
 
-def main_road(env, c):
+def main_road(env, c, kind):
     if _skip_without_image(env, c):
         return
-    disk = freedos.hard_disk(env.path("main-road.img"), {"TOOLS\\TOLVEX.EXE": env.package,
+    disk = freedos.hard_disk(env.path("main-road-%s.img" % kind), {"TOOLS\\TOLVEX.EXE": env.package,
                                                           "ALT\\TOLVEX.EXE": env.package},
                              folders=["OUT"])
     runs = {}
 
     def trace_on(tag):
         def step(qmp):
-            log = env.path("smi-%s.log" % tag)
+            runs.setdefault("rom", qmp.pmemsave(env.seabios_block, 64, env.path("scratch.bin")))
+            log = env.path("smi-%s-%s.log" % (kind, tag))
             if os.path.exists(log):
                 os.unlink(log)
             qmp.hmp("logfile " + log)
@@ -71,9 +81,10 @@ def main_road(env, c):
     def trace_off(tag):
         def step(qmp):
             qmp.hmp("log none")
-            with open(env.path("smi-%s.log" % tag)) as f:
+            with open(env.path("smi-%s-%s.log" % (kind, tag))) as f:
                 text = f.read()
-            seen = {"smm": [_registers(m.group(1)) for m in SMM_ENTRY.finditer(text)]}
+            every = [_registers(m.group(1)) for m in SMM_ENTRY.finditer(text)]
+            seen = {"smm": [r for r in every if not _from_firmware(r)], "firmware_smis": len(every)}
             facp = tables.facp_from_guest(qmp, env.path("scratch.bin"))
             seen["port"] = tables.smi_command_port(facp) if facp else None
             # The tool has ended and DOS took its memory back, but nothing
@@ -95,15 +106,17 @@ def main_road(env, c):
              "ECHO @@tvx wait off-nrx", "PAUSE",
              "ECHO @@tvx console-begin", ALT_PROGRAM + " /NR /X", "ECHO @@tvx console-end",
              "A:\\QEXIT.COM"]
-    floppy = freedos.boot_floppy(env.freedos_image, env.path("main-road-floppy.img"), lines, [env.qexit])
+    floppy = freedos.boot_floppy(env.freedos_image, env.path("main-road-%s-floppy.img" % kind), lines, [env.qexit])
     handlers = {"on-main": trace_on("main"), "off-main": trace_off("main"),
                 "on-nrx": trace_on("nrx"), "off-nrx": trace_off("nrx")}
     # Instruction counting ends a translated block right after each port
     # access, so the SMI of the port write is raised with that write's
     # registers; the interrupt log is TCG's.
-    g = freedos.run(freedos.machine(env.seabios, floppy, disk, extra=["-icount", "shift=auto"]), env.work,
-                    "main-road", handlers)
+    g = freedos.run(freedos.machine(env.seabios, floppy, disk, kind, extra=["-icount", "shift=auto"]),
+                    env.work, "main-road-" + kind, handlers)
     _guest_ran(c, g)
+    c.equal("the guest's ROM area holds the planted block at %05Xh" % env.seabios_block, runs.get("rom"),
+            block.Block.bytes())
 
     for tag, program, switches, staging, flags, want in (
             ("main", PROGRAM, "", STAGING, 0, expect.main_road(PROGRAM)),
@@ -118,7 +131,8 @@ def main_road(env, c):
                 "got %s" % (len(staged) if staged is not None else "no file"))
         seen = runs.get(tag, {})
         smm = seen.get("smm", [])
-        c.equal("%s: SMIs raised during the run" % label, len(smm), 1)
+        c.equal("%s: SMIs raised during the run by code outside the firmware (%d by SeaBIOS itself)"
+                % (label, seen.get("firmware_smis", 0) - len(smm)), len(smm), 1)
         if not smm:
             continue
         regs = smm[0]
@@ -172,7 +186,8 @@ def without_block(env, c):
 
 
 ALL = [
-    ("freedos-main-road", "FreeDOS on SeaBIOS: staging on FAT16, one SMI with the call's registers; /NR /X",
-     main_road),
+    ("freedos-main-road", "FreeDOS on SeaBIOS (i440FX): staging on FAT16, one SMI with the call's registers; "
+     "/NR /X", lambda env, c: main_road(env, c, "pc")),
+    ("freedos-q35-main-road", "FreeDOS on SeaBIOS (Q35, MCFG present): the same", lambda env, c: main_road(env, c, "q35")),
     ("freedos-no-block", "FreeDOS on SeaBIOS without the block: /? and the refusal", without_block),
 ]
