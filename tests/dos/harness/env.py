@@ -55,6 +55,12 @@ class Env:
         # fills most of a 1.44 MB floppy: its staging copy cannot fit
         self.big_rom = self._make_image("big.rom", "2.10", size=1000000)
 
+    def plant_at(self, address, name):
+        """A PLANT.COM for another address, in its own folder."""
+        folder = self.path(name)
+        os.makedirs(folder, exist_ok=True)
+        return helpers.plant(folder, block.Block.bytes(), address)
+
     def _make_image(self, name, version, model=MODEL, size=None):
         out = self.path(name)
         argv = [self.tolvex_pc, "make-image", "--model", model, "--version", version, "--date", "2026-12-01",

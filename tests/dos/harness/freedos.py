@@ -44,15 +44,15 @@ def _dos(path):
     return "::/" + path.lstrip("\\/").replace("\\", "/")
 
 
-def hard_disk(path, files, folders=()):
-    """An MBR disk with one FAT16 partition (type 0Eh, LBA) at sector 2048,
-    holding FILES ({DOS path without drive: host file}) and empty FOLDERS."""
+def hard_disk(path, files, folders=(), sectors=PARTITION_MIB * 2048):
+    """An MBR disk with one FAT16 partition (type 0Eh, LBA) of SECTORS at
+    sector 2048, holding FILES ({DOS path without drive: host file}) and
+    empty FOLDERS."""
     part = path + ".part"
     if os.path.exists(part):
         os.unlink(part)
-    sectors = PARTITION_MIB * 2048
     subprocess.run(["mkfs.vfat", "-F", "16", "-h", str(PARTITION_START), "-n", "TVXDOS", "-C", part,
-                    str(PARTITION_MIB * 1024)], check=True, stdout=subprocess.DEVNULL)
+                    str(sectors // 2)], check=True, stdout=subprocess.DEVNULL)
     mbr = bytearray(512)
     entry = bytes([0x00, 0xFE, 0xFF, 0xFF, 0x0E, 0xFE, 0xFF, 0xFF]) + \
         PARTITION_START.to_bytes(4, "little") + sectors.to_bytes(4, "little")
