@@ -1,5 +1,5 @@
-# The DOS program in DOSBox and under FreeDOS in QEMU (tests/dos/run): one
-# test per emulator. Without the program each reports itself skipped.
+# The DOS program in DOSBox, and under FreeDOS in QEMU and in Bochs
+# (tests/dos/run): one test per emulator. Without the program each reports itself skipped.
 set(TOLVEX_DOS_EXE "${CMAKE_BINARY_DIR}/dos/TOLVEX.EXE" CACHE FILEPATH "the DOS program the DOS tests run")
 find_package(Python3 COMPONENTS Interpreter)
 if(Python3_Interpreter_FOUND AND TARGET tolvex-pc)
