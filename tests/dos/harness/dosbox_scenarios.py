@@ -64,9 +64,9 @@ def _run(env, c, name, command, c_files, plant=True, mounts=()):
 
 
 def usage(env, c):
-    for switches in ("/?", "/S /NR /ROM:X.ROM /?"):
-        status, out, _ = _run(env, c, "usage", PROGRAM + " " + switches, {"TOOLS\\TOLVEX.EXE": env.package_bytes},
-                              plant=False)
+    for n, switches in enumerate(("/?", "/S /NR /ROM:X.ROM /?")):
+        status, out, _ = _run(env, c, "usage-%d" % n, PROGRAM + " " + switches,
+                              {"TOOLS\\TOLVEX.EXE": env.package_bytes}, plant=False)
         c.equal("%s: the usage text, nothing else" % switches, out, expect.USAGE)
         c.equal("%s: status 1" % switches, status, 1)
 

@@ -188,6 +188,7 @@ def without_block(env, c):
 ALL = [
     ("freedos-main-road", "FreeDOS on SeaBIOS (i440FX): staging on FAT16, one SMI with the call's registers; "
      "/NR /X", lambda env, c: main_road(env, c, "pc")),
-    ("freedos-q35-main-road", "FreeDOS on SeaBIOS (Q35, MCFG present): the same", lambda env, c: main_road(env, c, "q35")),
+    ("freedos-q35-main-road", "FreeDOS on SeaBIOS (Q35, MCFG present): the same",
+     lambda env, c: main_road(env, c, "q35")),
     ("freedos-no-block", "FreeDOS on SeaBIOS without the block: /? and the refusal", without_block),
 ]
