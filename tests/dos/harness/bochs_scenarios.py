@@ -1,8 +1,6 @@
 """The Bochs scenario: the main road under FreeDOS on a processor model that
-checks segment limits, so a physical read without the flat set-up shows."""
-
-import os
-import re
+checks segment limits, so an access that a real processor would fault on
+shows (DOSBox and QEMU carry on)."""
 
 from . import block, bochs, dosbox, expect, freedos
 
@@ -18,17 +16,20 @@ def flat_setup(env, c):
         return
     bios = bochs.bios_with_block(env.path("bochs-bios.bin"), BLOCK_ADDRESS)
     plant = env.plant_at(BLOCK_ADDRESS, "bochs-plant")
-    disk = freedos.hard_disk(env.path("bochs.img"), {"TOOLS\\TOLVEX.EXE": env.package}, folders=["OUT"],
-                             sectors=bochs.DISK_SECTORS - freedos.PARTITION_START)
-    lines = (["@ECHO OFF", "CTTY AUX", "A:\\PLANT.COM"] + dosbox.errorlevel_lines("C:\\OUT\\PLANT.ST", "P") +
+    lines = (["@ECHO OFF", "A:\\PLANT.COM"] + dosbox.errorlevel_lines("C:\\OUT\\PLANT.ST", "P") +
              [PROGRAM + " > C:\\OUT\\MAIN.TXT"] + dosbox.errorlevel_lines("C:\\OUT\\MAIN.ST", "M") +
              ["ECHO @@tvx done"])
-    floppy = freedos.boot_floppy(env.freedos_image, env.path("bochs-floppy.img"), lines, [plant])
+    disk = freedos.hard_disk(env.path("bochs.img"), {"TOOLS\\TOLVEX.EXE": env.package}, folders=["OUT"],
+                             batch=lines, sectors=bochs.DISK_SECTORS - freedos.PARTITION_START)
+    floppy = freedos.boot_floppy(env.freedos_image, env.path("bochs-floppy.img"), freedos.RUN_FROM_C, [plant])
     r = bochs.run(env.work, "bochs", bios, floppy, disk)
     c.check("Bochs ran the batch file to its end in %.1f s" % r.seconds, b"@@tvx done" in r.serial,
-            "timed out" if r.timed_out else "Bochs ended early, log in the work folder")
-    beyond = [line for line in r.log.splitlines() if re.search(r"beyond limit", line)]
-    c.equal("no read or write beyond a segment limit (Bochs's log)", beyond[:5], [])
+            "timed out" if r.timed_out else "stopped: the log grew past %d bytes (a fault in a loop?)" % bochs.LOG_LIMIT
+            if r.flooded else "stopped at a processor error" if r.processor_error else
+            "Bochs ended early, log in the work folder")
+    # "read beyond limit" through FS, "access [...] > SS.limit" through EBP or
+    # ESP: Bochs stops at the first processor error
+    c.equal("no access beyond a segment limit, no other processor error", r.processor_error, None)
 
     def status(name):
         freedos.read_file(disk, "OUT\\" + name, env.path("bochs-" + name))

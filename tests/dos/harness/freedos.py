@@ -26,6 +26,12 @@ DEBUG_EXIT_PORT = 0xF4
 
 # --- disks -----------------------------------------------------------------
 
+# The floppy's AUTOEXEC.BAT for guests with a hard disk: the scenario's batch
+# file runs from C:, where the command interpreter reads it line by line far
+# faster than from the floppy (a chain of ERRORLEVEL lines takes 0.2 s there
+# and about 30 s on the floppy).
+RUN_FROM_C = ["@ECHO OFF", "CTTY AUX", "C:\\RUN.BAT"]
+
 def boot_floppy(image, out, autoexec_lines, files=()):
     """A copy of the FreeDOS floppy with AUTOEXEC.BAT and FILES (host paths)."""
     with open(image, "rb") as src, open(out, "wb") as dst:
@@ -44,10 +50,15 @@ def _dos(path):
     return "::/" + path.lstrip("\\/").replace("\\", "/")
 
 
-def hard_disk(path, files, folders=(), sectors=PARTITION_MIB * 2048):
+def hard_disk(path, files, folders=(), batch=None, sectors=PARTITION_MIB * 2048):
     """An MBR disk with one FAT16 partition (type 0Eh, LBA) of SECTORS at
-    sector 2048, holding FILES ({DOS path without drive: host file}) and
-    empty FOLDERS."""
+    sector 2048, holding FILES ({DOS path without drive: host file}), empty
+    FOLDERS and the lines of BATCH as C:\\RUN.BAT."""
+    files = dict(files)
+    if batch is not None:
+        files["RUN.BAT"] = path + ".RUN.BAT"
+        with open(files["RUN.BAT"], "wb") as f:
+            f.write("\r\n".join(batch).encode() + b"\r\n")
     part = path + ".part"
     if os.path.exists(part):
         os.unlink(part)

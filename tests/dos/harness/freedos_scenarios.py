@@ -63,9 +63,6 @@ def _skip_without_image(env, c):
 def main_road(env, c, kind):
     if _skip_without_image(env, c):
         return
-    disk = freedos.hard_disk(env.path("main-road-%s.img" % kind), {"TOOLS\\TOLVEX.EXE": env.package,
-                                                          "ALT\\TOLVEX.EXE": env.package},
-                             folders=["OUT"])
     runs = {}
 
     def trace_on(tag):
@@ -99,14 +96,18 @@ def main_road(env, c, kind):
             runs[tag] = seen
         return step
 
-    lines = ["@ECHO OFF", "CTTY AUX",
+    lines = ["@ECHO OFF",
              "ECHO @@tvx wait on-main", "PAUSE"] + _run_lines(PROGRAM, "C:\\OUT\\MAIN.TXT", "M") + [
              "ECHO @@tvx wait off-main", "PAUSE",
              "ECHO @@tvx wait on-nrx", "PAUSE"] + _run_lines(ALT_PROGRAM + " /NR /X", "C:\\OUT\\NRX.TXT", "N") + [
              "ECHO @@tvx wait off-nrx", "PAUSE",
              "ECHO @@tvx console-begin", ALT_PROGRAM + " /NR /X", "ECHO @@tvx console-end",
              "A:\\QEXIT.COM"]
-    floppy = freedos.boot_floppy(env.freedos_image, env.path("main-road-%s-floppy.img" % kind), lines, [env.qexit])
+    disk = freedos.hard_disk(env.path("main-road-%s.img" % kind), {"TOOLS\\TOLVEX.EXE": env.package,
+                                                                  "ALT\\TOLVEX.EXE": env.package},
+                             folders=["OUT"], batch=lines)
+    floppy = freedos.boot_floppy(env.freedos_image, env.path("main-road-%s-floppy.img" % kind), freedos.RUN_FROM_C,
+                                 [env.qexit])
     handlers = {"on-main": trace_on("main"), "off-main": trace_off("main"),
                 "on-nrx": trace_on("nrx"), "off-nrx": trace_off("nrx")}
     # Instruction counting ends a translated block right after each port
@@ -166,11 +167,12 @@ def main_road(env, c, kind):
 def without_block(env, c):
     if _skip_without_image(env, c):
         return
-    disk = freedos.hard_disk(env.path("no-block.img"), {"TOOLS\\TOLVEX.EXE": env.package},
-                             folders=["OUT"])
-    lines = (["@ECHO OFF", "CTTY AUX"] + _run_lines(PROGRAM + " /?", "C:\\OUT\\USAGE.TXT", "U") +
+    lines = (["@ECHO OFF"] + _run_lines(PROGRAM + " /?", "C:\\OUT\\USAGE.TXT", "U") +
              _run_lines(PROGRAM + " /NR", "C:\\OUT\\NOBLOCK.TXT", "B") + ["A:\\QEXIT.COM"])
-    floppy = freedos.boot_floppy(env.freedos_image, env.path("no-block-floppy.img"), lines, [env.qexit])
+    disk = freedos.hard_disk(env.path("no-block.img"), {"TOOLS\\TOLVEX.EXE": env.package}, folders=["OUT"],
+                             batch=lines)
+    floppy = freedos.boot_floppy(env.freedos_image, env.path("no-block-floppy.img"), freedos.RUN_FROM_C,
+                                 [env.qexit])
     # Unmodified SeaBIOS, and a display adapter: port 3DAh answers, so the
     # console stream text reaches the redirected file through the screen's
     # stream buffer.
