@@ -45,5 +45,5 @@ def flat_setup(env, c):
 
 
 ALL = [
-    ("bochs-flat", "Bochs + FreeDOS: the main road reads physical memory with no segment limit crossed", flat_setup),
+    ("bochs-flat", "Bochs + FreeDOS: the main road with no access beyond a segment limit", flat_setup),
 ]

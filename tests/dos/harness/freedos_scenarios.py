@@ -157,18 +157,17 @@ def main_road(env, c, kind):
                 (expect.REQUEST_NAME + "\0").encode("utf-16-le"))
         c.equal("%s: block: data at DataAddress is the flash request" % label, seen.get("data"), want_data)
 
-    console = g.console
-    begin, end = console.find(b"@@tvx console-begin\r\n"), console.find(b"@@tvx console-end")
     c.equal("%s /NR /X on the COM1 console (no display adapter): the same bytes" % ALT_PROGRAM,
-            console[begin + len(b"@@tvx console-begin\r\n"):end] if 0 <= begin < end else None,
-            expect.main_road(ALT_PROGRAM, checked=False))
+            _between_markers(g.console), expect.main_road(ALT_PROGRAM, checked=False))
 
 
 def without_block(env, c):
     if _skip_without_image(env, c):
         return
     lines = (["@ECHO OFF"] + _run_lines(PROGRAM + " /?", "C:\\OUT\\USAGE.TXT", "U") +
-             _run_lines(PROGRAM + " /NR", "C:\\OUT\\NOBLOCK.TXT", "B") + ["A:\\QEXIT.COM"])
+             _run_lines(PROGRAM + " /NR", "C:\\OUT\\NOBLOCK.TXT", "B") +
+             ["ECHO @@tvx console-begin", PROGRAM + " /NR", "ECHO @@tvx console-end",
+              "ECHO @@tvx wait screen", "PAUSE", "A:\\QEXIT.COM"])
     disk = freedos.hard_disk(env.path("no-block.img"), {"TOOLS\\TOLVEX.EXE": env.package}, folders=["OUT"],
                              batch=lines)
     floppy = freedos.boot_floppy(env.freedos_image, env.path("no-block-floppy.img"), freedos.RUN_FROM_C,
@@ -176,8 +175,13 @@ def without_block(env, c):
     # Unmodified SeaBIOS, and a display adapter: port 3DAh answers, so the
     # console stream text reaches the redirected file through the screen's
     # stream buffer.
+    seen = {}
+
+    def screen(qmp):
+        seen["screen"] = qmp.pmemsave(0xB8000, 80 * 25 * 2, env.path("no-block-screen.bin"))
+
     g = freedos.run(freedos.machine(block.SEABIOS, floppy, disk, extra=["-device", "VGA"]), env.work,
-                    "no-block")
+                    "no-block", {"screen": screen})
     _guest_ran(c, g)
     c.equal("/?: the usage text", freedos.read_file(disk, "OUT\\USAGE.TXT", env.path("usage.txt")), expect.USAGE)
     c.equal("/?: ERRORLEVEL 1", _status(disk, env, "OUT\\USAGE.ST"), 1)
@@ -185,6 +189,26 @@ def without_block(env, c):
             expect.BANNER + expect.NOT_FOR_PLATFORM)
     c.equal("no block: ERRORLEVEL 1", _status(disk, env, "OUT\\NOBLOCK.ST"), 1)
     c.equal("no block: no staging file", freedos.names(disk, "TOOLS"), ["TOLVEX.EXE"])
+    # Standard output on the COM1 console is a device: the banner goes to
+    # the screen only, in yellow (14 on black), the formatted output to
+    # standard output only.
+    c.equal("no block, console on COM1: only the formatted output there", _between_markers(g.console),
+            b"\n\r" + expect.NOT_FOR_PLATFORM)
+    c.equal("no block, console on COM1: the banner on the screen, in colour 14 on 0",
+            _attributes_of(seen.get("screen", b""), b"Tolvex v1.0.24"), [0x0E] * len(b"Tolvex v1.0.24"))
+
+
+def _between_markers(console):
+    begin, end = console.find(b"@@tvx console-begin\r\n"), console.find(b"@@tvx console-end")
+    return console[begin + len(b"@@tvx console-begin\r\n"):end] if 0 <= begin < end else None
+
+
+def _attributes_of(screen, text):
+    """The attribute bytes of the last place the text buffer shows TEXT,
+    None when it does not show it."""
+    chars = screen[0::2]
+    at = chars.rfind(text)
+    return list(screen[2 * at + 1:2 * (at + len(text)):2]) if at >= 0 else None
 
 
 ALL = [
@@ -192,5 +216,6 @@ ALL = [
      "/NR /X", lambda env, c: main_road(env, c, "pc")),
     ("freedos-q35-main-road", "FreeDOS on SeaBIOS (Q35, MCFG present): the same",
      lambda env, c: main_road(env, c, "q35")),
-    ("freedos-no-block", "FreeDOS on SeaBIOS without the block: /? and the refusal", without_block),
+    ("freedos-no-block", "FreeDOS on SeaBIOS without the block, a display adapter: /?, the refusal in a "
+     "file, on COM1 and on the screen", without_block),
 ]
