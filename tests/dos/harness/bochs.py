@@ -77,8 +77,8 @@ def run(work, name, bios, floppy, disk, done_marker=b"@@tvx done", timeout=TIMEO
     with open(os.path.join(work, name + ".bochs.out"), "wb") as out:
         # -unlock: a disk image at this path may still carry the lock of a
         # Bochs that was stopped
-        proc = subprocess.Popen(["bochs", "-q", "-unlock", "-f", rc, "-rc", commands], stdin=subprocess.DEVNULL, stdout=out,
-                                stderr=subprocess.STDOUT, cwd=work, start_new_session=True)
+        proc = subprocess.Popen(["bochs", "-q", "-unlock", "-f", rc, "-rc", commands], stdin=subprocess.DEVNULL,
+                                stdout=out, stderr=subprocess.STDOUT, cwd=work, start_new_session=True)
         while True:
             time.sleep(0.5)
             if os.path.exists(serial):
