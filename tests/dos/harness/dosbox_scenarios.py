@@ -116,6 +116,12 @@ def rom_wrapping(env, c):
         c.equal("%s: status 1" % name, status, 1)
         c.equal("%s: no staging file" % name, _read(folder, "TOOLS\\DOSROM"), None)
 
+    status, out, folder = _run(env, c, "rom-missing", PROGRAM + " /ROM:NONE.ROM /NR",
+                               {"TOOLS\\TOLVEX.EXE": env.program_bytes})
+    c.equal("a /ROM: file that is not there: messages", out,
+            expect.BANNER + expect.package_path("C:\\TOOLS\\NONE.ROM") + expect.NO_PACKAGE)
+    c.equal("a /ROM: file that is not there: status 1", status, 1)
+
 
 def read_only_disk(env, c):
     cd = _drive(env, "read-only-d", {"TOLVEX.EXE": env.package_bytes})
@@ -151,7 +157,7 @@ ALL = [
     ("dosbox-usage", "DOSBox: /? prints the usage text, status 1", usage),
     ("dosbox-no-block", "DOSBox: a machine without the block is refused", no_block),
     ("dosbox-main-road", "DOSBox, block planted: DOSROM is the package, messages, statuses", main_road),
-    ("dosbox-rom", "DOSBox, block planted: /ROM: wraps the image; the image check refuses", rom_wrapping),
+    ("dosbox-rom", "DOSBox, block planted: /ROM: wraps the image; the image check refuses; a missing image", rom_wrapping),
     ("dosbox-read-only", "DOSBox: a read-only drive", read_only_disk),
     ("dosbox-full-disk", "DOSBox: a full floppy", full_disk),
 ]

@@ -14,6 +14,7 @@ FINDING = b"Finding model name...\n"
 COPYING = b"Copying file... please wait.\n"
 SET_FAIL = b"Set Varible Fail !!\n\r"
 SET_OK = b"Set Varible Successfully !!\n\r"
+NO_PACKAGE = b"Cannot get the correct path!\n"
 WRONG_MODEL = b"The BIOS file does not support this model!!\n"
 TOO_OLD = b"The version of BIOS does not support this function!!\n"
 
