@@ -157,7 +157,8 @@ ALL = [
     ("dosbox-usage", "DOSBox: /? prints the usage text, status 1", usage),
     ("dosbox-no-block", "DOSBox: a machine without the block is refused", no_block),
     ("dosbox-main-road", "DOSBox, block planted: DOSROM is the package, messages, statuses", main_road),
-    ("dosbox-rom", "DOSBox, block planted: /ROM: wraps the image; the image check refuses; a missing image", rom_wrapping),
+    ("dosbox-rom", "DOSBox, block planted: /ROM: wraps the image; the image check refuses; a missing image",
+     rom_wrapping),
     ("dosbox-read-only", "DOSBox: a read-only drive", read_only_disk),
     ("dosbox-full-disk", "DOSBox: a full floppy", full_disk),
 ]
