@@ -101,7 +101,8 @@ def main_road(env, c, kind):
              "ECHO @@tvx wait off-main", "PAUSE",
              "ECHO @@tvx wait on-nrx", "PAUSE"] + _run_lines(ALT_PROGRAM + " /NR /X", "C:\\OUT\\NRX.TXT", "N") + [
              "ECHO @@tvx wait off-nrx", "PAUSE",
-             "ECHO @@tvx console-begin", ALT_PROGRAM + " /NR /X", "ECHO @@tvx console-end",
+             # started by its name from its folder: argument 0 is still the full path
+             "C:", "CD \\ALT", "ECHO @@tvx console-begin", "TOLVEX /NR /X", "ECHO @@tvx console-end",
              "A:\\QEXIT.COM"]
     disk = freedos.hard_disk(env.path("main-road-%s.img" % kind), {"TOOLS\\TOLVEX.EXE": env.package,
                                                                   "ALT\\TOLVEX.EXE": env.package},
@@ -163,7 +164,7 @@ def main_road(env, c, kind):
                 (expect.REQUEST_NAME + "\0").encode("utf-16-le"))
         c.equal("%s: block: data at DataAddress is the flash request" % label, seen.get("data"), want_data)
 
-    c.equal("%s /NR /X on the COM1 console (no display adapter): the same bytes" % ALT_PROGRAM,
+    c.equal("TOLVEX /NR /X in C:\\ALT, on the COM1 console (no display adapter): the same bytes",
             _between_markers(g.console), expect.main_road(ALT_PROGRAM, checked=False))
 
 
