@@ -2,7 +2,7 @@
 checks segment limits, so an access that a real processor would fault on
 shows (DOSBox and QEMU carry on)."""
 
-from . import block, bochs, dosbox, expect, freedos
+from . import batch, block, bochs, expect, freedos
 
 PROGRAM = "C:\\TOOLS\\TOLVEX.EXE"
 # a blank run of Bochs's BIOS that its start-up leaves alone (PLANT.COM
@@ -16,8 +16,8 @@ def flat_setup(env, c):
         return
     bios = bochs.bios_with_block(env.path("bochs-bios.bin"), BLOCK_ADDRESS)
     plant = env.plant_at(BLOCK_ADDRESS, "bochs-plant")
-    lines = (["@ECHO OFF", "A:\\PLANT.COM"] + dosbox.errorlevel_lines("C:\\OUT\\PLANT.ST", "P") +
-             [PROGRAM + " > C:\\OUT\\MAIN.TXT"] + dosbox.errorlevel_lines("C:\\OUT\\MAIN.ST", "M") +
+    lines = (["@ECHO OFF", "A:\\PLANT.COM"] + batch.errorlevel_lines("C:\\OUT\\PLANT.ST", "P") +
+             [PROGRAM + " > C:\\OUT\\MAIN.TXT"] + batch.errorlevel_lines("C:\\OUT\\MAIN.ST", "M") +
              ["ECHO @@tvx done"])
     disk = freedos.hard_disk(env.path("bochs.img"), {"TOOLS\\TOLVEX.EXE": env.package}, folders=["OUT"],
                              batch=lines, sectors=bochs.DISK_SECTORS - freedos.PARTITION_START)
@@ -33,7 +33,7 @@ def flat_setup(env, c):
 
     def status(name):
         freedos.read_file(disk, "OUT\\" + name, env.path("bochs-" + name))
-        return dosbox.read_status(env.path("bochs-" + name))
+        return batch.read_status(env.path("bochs-" + name))
 
     c.equal("the block is in the guest's memory at %05Xh (PLANT.COM)" % BLOCK_ADDRESS, status("PLANT.ST"), 0)
     c.equal("messages", freedos.read_file(disk, "OUT\\MAIN.TXT", env.path("bochs-main.txt")),

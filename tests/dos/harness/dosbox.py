@@ -3,10 +3,11 @@ a batch file that runs the commands and writes the last command's
 ERRORLEVEL to C:\\STATUS.TXT, and a hard timeout."""
 
 import os
-import re
 import signal
 import subprocess
 import time
+
+from . import batch
 
 TIMEOUT = 60.0
 
@@ -42,34 +43,15 @@ class Result:
         self.log = ""
 
 
-def errorlevel_lines(target, label="EL"):
-    """Batch lines that write "STATUS n" for the ERRORLEVEL n (0-255) of the
-    command before them to TARGET; LABEL keeps two chains' labels apart."""
-    lines = ["IF ERRORLEVEL %d GOTO %s%d" % (n, label, n) for n in range(255, 0, -1)]
-    lines += ["ECHO STATUS 0 > %s" % target, "GOTO %sEND" % label]
-    for n in range(1, 256):
-        lines += [":%s%d" % (label, n), "ECHO STATUS %d > %s" % (n, target), "GOTO %sEND" % label]
-    return lines + [":%sEND" % label]
-
-
-def read_status(path):
-    """n from a file written by errorlevel_lines, None when absent."""
-    if not os.path.exists(path):
-        return None
-    with open(path, "rb") as f:
-        m = re.search(rb"STATUS (\d+)", f.read())
-    return int(m.group(1)) if m else None
-
-
 def run(work, name, c_folder, commands, mounts=(), timeout=TIMEOUT):
     """Runs COMMANDS (batch lines) from a RUN.BAT on drive C: (C_FOLDER).
     mounts: extra DOSBox lines (mount, imgmount) run before the batch."""
     status_file = os.path.join(c_folder, "STATUS.TXT")
     if os.path.exists(status_file):
         os.unlink(status_file)
-    batch = ["@ECHO OFF"] + list(commands) + errorlevel_lines("C:\\STATUS.TXT")
+    lines = ["@ECHO OFF"] + list(commands) + batch.errorlevel_lines("C:\\STATUS.TXT")
     with open(os.path.join(c_folder, "RUN.BAT"), "wb") as f:
-        f.write("\r\n".join(batch).encode() + b"\r\n")
+        f.write("\r\n".join(lines).encode() + b"\r\n")
     conf = os.path.join(work, name + ".dosbox.conf")
     with open(conf, "w") as f:
         f.write(CONF + "mount c \"%s\"\n" % c_folder + "".join(m + "\n" for m in mounts) +
@@ -89,5 +71,5 @@ def run(work, name, c_folder, commands, mounts=(), timeout=TIMEOUT):
     result.seconds = time.monotonic() - start
     with open(os.path.join(work, name + ".dosbox.log"), "rb") as f:
         result.log = f.read().decode("latin-1")
-    result.status = read_status(status_file)
+    result.status = batch.read_status(status_file)
     return result

@@ -6,7 +6,7 @@ import os
 import shutil
 import subprocess
 
-from . import dosbox, expect
+from . import batch, dosbox, expect
 
 PROGRAM = "C:\\TOOLS\\TOLVEX.EXE"
 
@@ -53,13 +53,13 @@ def _run(env, c, name, command, c_files, plant=True, mounts=()):
     if plant:
         with open(env.plant, "rb") as f:
             c_files["PLANT.COM"] = f.read()
-        lines += ["C:\\PLANT.COM"] + dosbox.errorlevel_lines("C:\\PLANT.TXT", "PL")
+        lines += ["C:\\PLANT.COM"] + batch.errorlevel_lines("C:\\PLANT.TXT", "PL")
     folder = _drive(env, name + "-c", c_files)
     lines.append(command + " > C:\\OUT.TXT")
     r = dosbox.run(env.work, name, folder, lines, mounts)
     c.check("DOSBox ran to its end in %.1f s" % r.seconds, not r.timed_out, "timed out (hung?), log in the work folder")
     if plant:
-        c.equal("PLANT.COM left the block in memory (status)", dosbox.read_status(os.path.join(folder, "PLANT.TXT")), 0)
+        c.equal("PLANT.COM left the block in memory (status)", batch.read_status(os.path.join(folder, "PLANT.TXT")), 0)
     return r.status, _read(folder, "OUT.TXT"), folder
 
 

@@ -1,4 +1,4 @@
-"""The FreeDOS scenarios: the program on SeaBIOS (i440FX) under a real DOS
+"""The FreeDOS scenarios: the program on SeaBIOS (i440FX, Q35) under a real DOS
 kernel, with the package on a partitioned FAT16 drive C:. SeaBIOS has ACPI
 tables but no handler for the variable call, so the main road ends with
 "Set Varible Fail !!" and status 1 after exactly one SMI, whose registers
@@ -8,7 +8,7 @@ import os
 import re
 import struct
 
-from . import block, dosbox, expect, freedos, tables
+from . import batch, block, expect, freedos, tables
 
 PROGRAM = "C:\\TOOLS\\TOLVEX.EXE"
 ALT_PROGRAM = "C:\\ALT\\TOLVEX.EXE"
@@ -37,12 +37,12 @@ def _from_firmware(regs):
 
 def _run_lines(command, out, label):
     """Batch lines: COMMAND with its output in OUT, its ERRORLEVEL in OUT's .ST."""
-    return [command + " > " + out] + dosbox.errorlevel_lines(out.rsplit(".", 1)[0] + ".ST", label)
+    return [command + " > " + out] + batch.errorlevel_lines(out.rsplit(".", 1)[0] + ".ST", label)
 
 
 def _status(disk, env, dos_path):
     raw = freedos.read_file(disk, dos_path, env.path("status.txt"))
-    return dosbox.read_status(env.path("status.txt")) if raw is not None else None
+    return batch.read_status(env.path("status.txt")) if raw is not None else None
 
 
 def _guest_ran(c, g):

@@ -3,7 +3,6 @@
 (flat binaries loaded at offset 100h)."""
 
 import os
-import shutil
 import subprocess
 
 SOURCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "helpers")
@@ -33,6 +32,3 @@ def qexit(folder):
     """QEXIT.COM: ends the QEMU guest through isa-debug-exit."""
     return _build(os.path.join(SOURCES, "qexit.S"), os.path.join(folder, "QEXIT.COM"), folder)
 
-
-def available():
-    return shutil.which("clang") is not None and shutil.which("ld.lld") is not None
