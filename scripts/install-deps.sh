@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need (the last lines:
-# the DOS program's compiler, linker and 32-bit headers, DOSBox, and the QEMU
-# guests of tests/real-firmware), only those that are missing.
+# Installs the Debian packages the build and the tests need (the third line:
+# the QEMU guests of tests/real-firmware and tests/dos; the last: clang for
+# fuzzing, the DOS program's linker and 32-bit headers, the emulators of
+# tests/dos), only those that are missing.
 set -euo pipefail
 packages=(cmake g++ make pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev
           libtomlplusplus-dev libcli11-dev nlohmann-json3-dev acpica-tools efivar dpkg-dev
