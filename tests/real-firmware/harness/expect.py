@@ -38,6 +38,14 @@ def main_road_lines(program, fail_set=False, silent=False):
     return lines
 
 
+def main_road_bytes(program, fail_set=False):
+    """The exact bytes of that run on a console without colour: the
+    banner and the variable's outcome end in "\\n\\r", the others in "\\n"."""
+    return (BANNER + "\n\r" + "PackFilePath=" + program + "\n" + "Finding model name...\n" +
+            "Copying file... please wait.\n" +
+            ("Set Varible Fail !!\n\r" if fail_set else "Set Varible Successfully !!\n\r")).encode("latin-1")
+
+
 def console_lines(text):
     """Non-empty lines, trailing blanks dropped."""
     return [line.rstrip() for line in text.split("\n") if line.strip()]

@@ -126,6 +126,14 @@ class GuestResult:
     def text(self):
         return ANSI.sub(b"", self.console).replace(b"\r", b"").decode("latin-1")
 
+    def raw_step(self, tag):
+        """(status, bytes) of a step as the console gave them, ANSI codes
+        removed, CRs and blank lines kept."""
+        if tag not in self.steps:
+            return None, b""
+        status, raw = self.steps[tag]
+        return status, ANSI.sub(b"", raw)
+
     def step(self, tag):
         """(status, output) of a step; output without ANSI codes and CRs."""
         if tag not in self.steps:
