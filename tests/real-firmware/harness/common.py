@@ -144,5 +144,8 @@ HANDLER_NOTE = ("tolvex-linux: not captured: SMI variable handler: a capture rai
                 "handler = true, set it to false for a firmware that has none")
 
 
+VARS_NOTE = "tolvex-linux: not captured: firmware variables: efivarfs is not mounted (a capture raises no SMI)"
+
+
 def not_captured(out):
     return [line for line in out.split("\n") if line.startswith("tolvex-linux: not captured: ")]

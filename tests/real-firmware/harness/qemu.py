@@ -200,7 +200,10 @@ def _boot(argv, workdir, name, handlers, on_output, timeout):
                         if kind == "begin":
                             step_starts[tag] = nl + 1
                         elif kind == "end":
-                            out = buf[step_starts.get(tag, pos):pos]
+                            # a step's output may end without a newline
+                            # ("\n\r"): it runs up to the marker itself
+                            marker = buf.rfind(b"@@tvx end", pos, nl)
+                            out = buf[step_starts.get(tag, pos):marker if marker >= 0 else pos]
                             result.steps[tag] = (int(m.group(3)), out)
                         elif kind == "wait":
                             handler = handlers.get(tag)

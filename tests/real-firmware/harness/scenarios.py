@@ -228,7 +228,7 @@ def capture_replayed(env, c):
     c.guest(r)
     status, out = r.step("capture")
     c.equal("tolvex-linux capture ends with status 0 (strict /dev/mem)", status, 0)
-    c.equal("capture names on stderr what it could not take", common.not_captured(out), [common.HANDLER_NOTE])
+    c.equal("capture names on stderr what it could not take", common.not_captured(out), [common.HANDLER_NOTE, common.VARS_NOTE])
     folder = env.path("capture")
     shutil.rmtree(folder, ignore_errors=True)
     if not c.check("the capture folder is on the FAT disk", fatdisk.read_tree(disk, "capture", folder)):

@@ -61,7 +61,7 @@ def q35_seabios(env, c):
     c.equal("run: status 1 (SeaBIOS has no handler for the call)", status, 1)
     staged = fatdisk.read(disk, "TOOLS\\DOSROM", env.path("q35-seabios-DOSROM"))
     c.check("run: DOSROM on the FAT disk is the package", staged == env.package_bytes)
-    _probe_and_capture(env, c, r, disk, host, "q35-seabios", True, [common.HANDLER_NOTE])
+    _probe_and_capture(env, c, r, disk, host, "q35-seabios", True, [common.HANDLER_NOTE, common.VARS_NOTE])
 
 
 def q35_ovmf_strict(env, c):
