@@ -57,7 +57,6 @@ class Env:
         self.tolvex = os.path.join(build, "tolvex")
         self.tolvex_linux = os.path.join(build, "tolvex-linux")
         self.has_tool = False
-        self.results = {}  # what one scenario leaves for another
 
     # --- preparation ---------------------------------------------------
 
