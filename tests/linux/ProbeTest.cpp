@@ -6,6 +6,7 @@
 #include "base/Create.h"
 #include "hw/HardwareAccess.h"
 #include "linux/probe/Probe.h"
+#include "tolvex-linux/ProbeText.h"
 
 namespace {
 
@@ -126,6 +127,9 @@ TEST(LinuxProbeTest, TheKernelsWindowIsReadFromSysfs) {
     ASSERT_EQ(report.kernelWindows.size(), 1u);
     EXPECT_EQ(report.kernelWindows[0].first, board.ecamBase);
     EXPECT_EQ(report.kernelWindows[0].last, board.ecamBase + 0x0FFFFFFFu);
+    EXPECT_NE(tolvexlinux::ProbeText(report).find("PCI configuration windows (kernel): E0000000h-EFFFFFFFh (segment "
+                                                  "0000, buses 00-FF)\n"),
+              std::string::npos);
     linuxpc::PhysicalAccess& physical = rig.pc->Physical();
     // Bus 0, device 0: its IDs; a function sysfs does not list, and bytes
     // past the end of a file, answer all ones.
@@ -151,6 +155,24 @@ TEST(LinuxProbeTest, AStopLeavesTheSearchesNotRun) {
     EXPECT_FALSE(report.pciRead);
     EXPECT_FALSE(report.cmosRead);
     EXPECT_FALSE(report.infoFound);
+
+    // Neither text nor JSON states absence for a search that did not run.
+    const std::string text = tolvexlinux::ProbeText(report);
+    const std::string unknown = "not known: the probe stopped before this search ended (see Stopped)";
+    for (const char* label : {"Information block", "RSDP", "PCI configuration window", "PCI bus 0", "CMOS upper bank"}) {
+        EXPECT_NE(text.find(std::string(label) + ": " + unknown + "\n"), std::string::npos) << label;
+    }
+    // The kernel's list of windows is a file, read whatever stopped the probe.
+    const std::string windows = "PCI configuration windows (kernel): none listed\n";
+    std::string others = text;
+    ASSERT_NE(others.find(windows), std::string::npos);
+    others.erase(others.find(windows), windows.size());
+    EXPECT_EQ(others.find("none"), std::string::npos) << text;
+    const nlohmann::ordered_json json = tolvexlinux::ProbeJson(report);
+    EXPECT_EQ(json["not_searched"], nlohmann::ordered_json({"ecam_base", "information_block", "rsdp", "rsdt", "facp",
+                                                            "smi_command_port", "pci_bus0", "cmos_upper_bank"}));
+    EXPECT_TRUE(json["information_block"].is_null());
+    EXPECT_FALSE(json.contains("information_block_missing"));
 }
 
 TEST(LinuxMsrTest, StartUpSetsBit46ThroughTheMsrFile) {
