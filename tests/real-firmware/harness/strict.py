@@ -102,8 +102,40 @@ def q35_ovmf_strict(env, c):
     _probe_and_capture(env, c, r, disk, host, "q35-ovmf", False, [ACPI_NOTE, PORT_NOTE])
 
 
+def blocks_upper_half(env, c):
+    """Bad blocks in both halves, the one valid block high in the upper."""
+    disk = env.path("blocks-upper.img")
+    fatdisk.make(disk, {})
+    vars_file = env.path("blocks-upper-vars.fd")
+    firmware.fresh_ovmf_vars(vars_file)
+    good = firmware.Block.bytes()
+    bad = _with_model(good, firmware.Block.model, checksum_ok=False)
+    blocks = [(0xE4000, bad), (0xF2001, bad), (0xFC005, good)]
+    host = {}
+
+    def snapshot(qmp, result):
+        host.update(capturecheck.snapshot(qmp, env, "blocks-upper"))
+
+    r = qemu.run_guest(env.qemu_q35(disk, vars_file, "probe-only", relaxed=False, blocks=blocks), env.work,
+                       "blocks-upper", handlers={"snapshot": snapshot})
+    c.guest(r)
+    if not c.check("the host took its view of the guest", "rom" in host):
+        return
+    for address, data in blocks:
+        at = address - firmware.ROM_AREA
+        c.equal("host: the block planted at %05Xh is in guest memory" % address, host["rom"][at:at + 64], data)
+    c.equal("host: the search rule picks the block at FC005h", hostview.block_winner(host["rom"]), 0xFC005)
+    status, out = r.step("probe")
+    c.equal("probe ends with status 0", status, 0)
+    report = common.probe_report(c, disk, env, "probe.json")
+    if report is not None:
+        common.check_probe(c, probejson.read(report), host)
+
+
 ALL = [
     ("q35-seabios", "q35 + SeaBIOS, strict /dev/mem: probe, run and capture against the host's view", q35_seabios),
     ("q35-ovmf-strict", "q35 + OVMF, strict /dev/mem: three blocks, efivarfs run, capture against the host's view",
      q35_ovmf_strict),
+    ("blocks-upper", "q35 + OVMF, strict: bad blocks in both halves, the valid one high in the upper",
+     blocks_upper_half),
 ]
