@@ -30,22 +30,10 @@ def flash_request(staging_path, offset, flags=0):
     return struct.pack("<BHBIB", 2, flags, size & 0xFF, offset, 0) + wide
 
 
-def main_road_lines(program, fail_set=False, silent=False):
-    """The console lines of a run of PROGRAM with an own package that is
-    accepted, up to the variable write."""
-    lines = [BANNER, "PackFilePath=" + program, "Finding model name...", "Copying file... please wait."]
-    lines.append("Set Varible Fail !!" if fail_set else "Set Varible Successfully !!")
-    return lines
-
-
 def main_road_bytes(program, fail_set=False):
-    """The exact bytes of that run on a console without colour: the
+    """The console bytes of a run of PROGRAM with an own package that is
+    accepted, up to the variable write, on a console without colour: the
     banner and the variable's outcome end in "\\n\\r", the others in "\\n"."""
     return (BANNER + "\n\r" + "PackFilePath=" + program + "\n" + "Finding model name...\n" +
             "Copying file... please wait.\n" +
             ("Set Varible Fail !!\n\r" if fail_set else "Set Varible Successfully !!\n\r")).encode("latin-1")
-
-
-def console_lines(text):
-    """Non-empty lines, trailing blanks dropped."""
-    return [line.rstrip() for line in text.split("\n") if line.strip()]
