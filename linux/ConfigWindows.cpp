@@ -63,10 +63,12 @@ ConfigWindows ConfigWindows::FromMcfg(const std::vector<uint8_t>& table) {
         window.segment = static_cast<uint16_t>(Le(table, at + 8, 2));
         window.startBus = table[at + 10];
         window.endBus = table[at + 11];
-        if (window.endBus < window.startBus) continue;
+        // A window past the end of the address space is none.
+        const uint64_t span = (uint64_t{window.endBus} + 1) << 20;
+        if (window.endBus < window.startBus || base > UINT64_MAX - span) continue;
         // The base is that of bus 0, whichever bus the window starts at.
         window.first = base + (uint64_t{window.startBus} << 20);
-        window.last = base + ((uint64_t{window.endBus} + 1) << 20) - 1;
+        window.last = base + span - 1;
         result.windows_.push_back(window);
     }
     return result;

@@ -94,6 +94,7 @@ TEST(McfgTest, EntriesGiveWindowsFromTheirFirstBus) {
         {"the length cuts the second entry off", Mcfg({{0xB0000000, 0, 0, 0}, {0xC0000000, 0, 0, 0}}, -16),
          {{0xB0000000, 0xB00FFFFF, 0}}},
         {"end bus below start bus", Mcfg({{0xB0000000, 0, 5, 4}}), {}},
+        {"past the end of the address space", Mcfg({{0xFFFFFFFFFFF00000ull, 0, 0, 1}}), {}},
         {"not an MCFG", std::vector<uint8_t>(60, 'X'), {}},
         {"shorter than its header", std::vector<uint8_t>{'M', 'C', 'F', 'G'}, {}},
     };
