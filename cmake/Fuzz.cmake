@@ -38,6 +38,9 @@ tolvex_fuzz_target(profile_records)
 tolvex_fuzz_target(stage_log)
 tolvex_fuzz_target(text_description)
 tolvex_fuzz_target(board_files)
+if(TARGET tolvex_linux)
+  tolvex_fuzz_target(kernel_files tolvex_linux)
+endif()
 tolvex_fuzz_target(strings)
 
 # The seed corpora in fuzz/corpus/ are written by this program (built on

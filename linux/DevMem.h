@@ -1,6 +1,6 @@
 #pragma once
-// Physical memory that is not RAM (the ROM area, ACPI tables, the PCI
-// configuration window) and the first MiB, through mmap of /dev/mem without
+// Physical memory that is not RAM (the ROM area, ACPI tables, a PCI
+// configuration window the kernel does not list) and the first MiB, through mmap of /dev/mem without
 // O_SYNC (pread gives EFAULT above 1 MiB, and O_SYNC mappings EAGAIN). Pages
 // are mapped as they are first touched and kept.
 #include <cstdint>

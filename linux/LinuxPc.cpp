@@ -17,6 +17,7 @@ LinuxPc::LinuxPc(Instructions& instructions, Kernel& kernel, LinuxPcOptions opti
     : options_(std::move(options)),
       uefi_(BootedByUefi(options_.root)),
       instructions_(instructions),
+      kernel_(kernel),
       physical_(options_.root, options_.writable),
       pages_(options_.frames ? options_.frames : PagemapOf(options_.root)),
       msrs_(options_.root, kernel, options_.writable),

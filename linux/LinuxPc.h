@@ -61,6 +61,7 @@ public:
     const Root& GetRoot() const { return options_.root; }
     bool Uefi() const { return uefi_; }
     Instructions& Cpu() { return instructions_; }
+    Kernel& GetKernel() { return kernel_; }
     PhysicalAccess& Physical() { return physical_; }
     LockedPages& Pages() { return pages_; }
     MsrFile& Msrs() { return msrs_; }
@@ -74,6 +75,7 @@ private:
     LinuxPcOptions options_;
     bool uefi_;
     Instructions& instructions_;
+    Kernel& kernel_;
     PhysicalAccess physical_;
     LockedPages pages_;
     MsrFile msrs_;

@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <fstream>
+#include <unistd.h>
 
 #include "host/RunEnd.h"
 
@@ -26,6 +28,7 @@ PhysicalAccess::PhysicalAccess(const Root& root, bool writable)
     : root_(root), devMem_(root.Path("/dev/mem"), writable) {
     std::ifstream iomem(root.Path("/proc/iomem"));
     ram_ = RamRanges::Parse(iomem);
+    windows_ = ConfigWindows::Of(root);
 }
 
 bool PhysicalAccess::IsRam(uint64_t address) const { return address >= kOneMiB && ram_.Contains(address); }
@@ -33,9 +36,26 @@ bool PhysicalAccess::IsRam(uint64_t address) const { return address >= kOneMiB &
 std::string PhysicalAccess::Refusal(uint64_t address, int errorCode, const std::string& detail) const {
     if (errorCode == EPERM) {
         return "the kernel refused physical memory at " + Hex(address) +
-               " (ranges that the firmware or a driver holds, such as ACPI data, need the boot parameter iomem=relaxed)";
+               " (ranges that the firmware or a driver holds need the boot parameter iomem=relaxed)";
     }
     return "cannot reach physical memory at " + Hex(address) + ": " + detail;
+}
+
+// A function sysfs does not list answers all ones, as on the bus; so do
+// the bytes past the end of its file (256 for a conventional function).
+void PhysicalAccess::ReadConfig(const ConfigWindow& window, uint64_t address, unsigned bytes, uint32_t& value) {
+    uint16_t reg = 0;
+    const std::string path = root_.Path(ConfigWindows::ConfigFile(window, address, reg));
+    uint8_t data[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+    // Exactly the bytes asked for: each byte of the file is a configuration
+    // cycle of the kernel's.
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ssize_t got = pread(fd, data, bytes, reg);
+        for (unsigned i = static_cast<unsigned>(got > 0 ? got : 0); i < bytes; ++i) data[i] = 0xFF;
+        close(fd);
+    }
+    for (unsigned i = 0; i < bytes; ++i) value |= uint32_t{data[i]} << (8 * i);
 }
 
 bool PhysicalAccess::ReadOne(uint64_t address, unsigned bytes, uint32_t& value, std::string& error) {
@@ -56,6 +76,10 @@ bool PhysicalAccess::ReadOne(uint64_t address, unsigned bytes, uint32_t& value, 
             if (!ReadOne(address + i, 1, byte, error)) return false;
             value |= byte << (8 * i);
         }
+        return true;
+    }
+    if (const ConfigWindow* window = windows_.Holding(address)) {
+        ReadConfig(*window, address, bytes, value);
         return true;
     }
     volatile uint8_t* page = devMem_.Page(address);

@@ -1,6 +1,7 @@
 #include "linux/Kernel.h"
 
 #include <cerrno>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/reboot.h>
 #include <sys/wait.h>
@@ -27,6 +28,13 @@ bool RealKernel::LoadModule(const std::string& name) {
         if (errno != EINTR) return false;
     }
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+int RealKernel::PinToProcessor(unsigned cpu) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(cpu, &set);
+    return sched_setaffinity(0, sizeof set, &set) == 0 ? 0 : errno;
 }
 
 } // namespace linuxpc

@@ -15,7 +15,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 build=${BUILD_DIR:-build-fuzz}
-all="image_check staging_copy acpi_walk smi_variables profile_records stage_log text_description board_files strings"
+all="image_check staging_copy acpi_walk smi_variables profile_records stage_log text_description board_files strings kernel_files"
 targets=${TARGETS:-$all}
 
 declare -A dict=(

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -33,6 +33,8 @@ constexpr uint64_t kMaxRam = 0xC0000000;  // the board file's limit
 constexpr uint32_t kProcessorConfig = 0xC001001F;
 constexpr int kRtcStatusC = 0x0C;
 constexpr uint32_t kCpuidLeaves[] = {0x0, 0x1, 0x80000000, 0x80000001};
+constexpr const char* kSysfsTables = "/sys/firmware/acpi/tables";
+constexpr uintmax_t kMaxSysfsTable = 16 * 1024 * 1024;
 // Variables the tool sets and its profile records read, by name prefix.
 const char* const kVariablePrefixes[] = {"NoxELUtility-", "NOX_USER_DEF", "EzUserSetupNVSync-"};
 constexpr uintmax_t kMaxVariableFile = 64 * 1024;
@@ -74,7 +76,7 @@ private:
 };
 
 struct Board {
-    std::ostringstream top, memory, pci, cpu, cmos, nvram, smi;
+    std::ostringstream top, memory, pci, cpu, cmos, nvram, smi, notes;
     uint64_t ram = kMinRam;
 };
 
@@ -87,6 +89,14 @@ void CaptureMemory(LinuxPc& pc, Writer& writer, Board& board, CaptureResult& res
 
     AcpiTables* tables = Create<AcpiTables>();
     if (tables == nullptr) return;
+    if (tables->RsdpFound != 1) {
+        result.left_out.push_back(pc.Uefi() ? "ACPI tables in memory: no RSDP in E0000h-FFFFFh (UEFI gives it "
+                                              "elsewhere); the tables are copied from /sys/firmware/acpi/tables "
+                                              "as files the board does not map"
+                                            : "ACPI tables: no RSDP in E0000h-FFFFFh");
+        Destroy(tables);
+        return;
+    }
     TableEntry entry;
     for (int16_t i = 1; tables->GetEntry(i, entry); ++i) {
         const uint64_t end = uint64_t{entry.Address} + entry.Length;
@@ -174,6 +184,48 @@ void CaptureCmos(HardwareAccess& hw, Board& board) {
     board.cmos << "\n";
 }
 
+// Under UEFI the tool finds no tables (its search needs the RSDP in the ROM
+// area); they are kept for reading, unmapped, as the kernel shows them.
+void CaptureSysfsTables(LinuxPc& pc, Writer& writer, Board& board) {
+    std::error_code error;
+    std::vector<fs::path> found;
+    for (fs::directory_iterator it(pc.GetRoot().Path(kSysfsTables), error), end; !error && it != end; it.increment(error)) {
+        if (it->is_regular_file(error)) found.push_back(it->path());
+    }
+    std::sort(found.begin(), found.end());
+    std::string names;
+    for (const fs::path& path : found) {
+        std::ifstream file(path, std::ios::binary);
+        std::vector<uint8_t> bytes;
+        char c;
+        while (bytes.size() <= kMaxSysfsTable && file.get(c)) bytes.push_back(static_cast<uint8_t>(c));
+        if (bytes.empty() || bytes.size() > kMaxSysfsTable) continue;
+        const std::string name = "acpi-" + path.filename().string() + ".bin";
+        writer.File(name, bytes);
+        names += (names.empty() ? "" : ", ") + name;
+    }
+    if (!names.empty()) {
+        board.notes << "# ACPI tables from " << kSysfsTables << ", not mapped (no RSDP in E0000h-FFFFFh): " << names
+                    << "\n";
+    }
+}
+
+void CaptureSmi(AcpiTables* tables, Board& board, CaptureResult& result) {
+    uint32_t length = 0;
+    const uint8_t* facp = tables != nullptr ? tables->CopyTable(String("FACP"), &length) : nullptr;
+    if (facp == nullptr || length < AcpiTables::kSmiCommandOffset + 2) {
+        result.left_out.push_back("SMI command port: no FACP found through an RSDP in E0000h-FFFFFh (the copy "
+                                  "keeps the simulated PC's default port)");
+        return;
+    }
+    board.smi << "[smi]\nport = " << Hex(facp[AcpiTables::kSmiCommandOffset] | (facp[AcpiTables::kSmiCommandOffset + 1] << 8))
+              << "\n# Whether the firmware answers the variable call is not seen without an SMI, which a\n"
+                 "# capture does not raise: the copy answers it. Set false for a firmware without one.\n"
+                 "handler = true\n\n";
+    result.left_out.push_back("SMI variable handler: a capture raises no SMI; board.toml says handler = true, "
+                              "set it to false for a firmware that has none");
+}
+
 void CaptureProcessor(LinuxPc& pc, Board& board) {
     for (uint32_t leaf : kCpuidLeaves) {
         platform::CpuidResult r = pc.Cpu().Cpuid(leaf, 0);
@@ -228,6 +280,11 @@ CaptureResult Capture(LinuxPc& pc, const std::string& folder) {
     if (error) throw std::runtime_error("cannot make " + folder + ": " + error.message());
     Writer writer(folder, result);
     Board board;
+    // CPUID answers for the processor it runs on, the MSR file is processor 0's.
+    if (int pinned = pc.GetKernel().PinToProcessor(0)) {
+        result.left_out.push_back(std::string("CPUID of processor 0: cannot run there (") + std::strerror(pinned) +
+                                  "); CPUID comes from another processor than the MSR");
+    }
 
     {
         // A failed write of a file throws past this block; the session's end
@@ -243,23 +300,22 @@ CaptureResult Capture(LinuxPc& pc, const std::string& folder) {
                 board.top << "[video]\ncolour_adapter = " << (TheHardware->InPort8(0x3DA) != 0xFF ? "true" : "false")
                           << "\n\n";
                 AcpiTables* tables = Create<AcpiTables>();
-                uint32_t length = 0;
-                const uint8_t* facp = tables != nullptr ? tables->CopyTable(String("FACP"), &length) : nullptr;
-                if (facp != nullptr && length >= AcpiTables::kSmiCommandOffset + 2) {
-                    board.smi << "[smi]\nport = " << Hex(facp[48] | (facp[49] << 8)) << "\n\n";
-                }
+                CaptureSmi(tables, board, result);
                 Destroy(tables);
             }
         } catch (const host::RunEnd& end) {
             result.stopped = end.text;
         }
     }
+    if (pc.Uefi()) CaptureSysfsTables(pc, writer, board);
     CaptureVariables(pc, writer, board, result);
 
     std::ostringstream text;
     text << "# Captured by tolvex-linux capture: this PC's ROM area, ACPI tables, PCI bus 0,\n"
-            "# CMOS, processor and firmware variables.\nname = \"captured\"\nram = "
-         << Hex(board.ram) << "\n\n"
+            "# CMOS, processor and firmware variables.\n";
+    for (const std::string& missing : result.left_out) text << "# Not captured: " << missing << "\n";
+    if (!result.stopped.empty()) text << "# Stopped early: " << result.stopped << "\n";
+    text << board.notes.str() << "name = \"captured\"\nram = " << Hex(board.ram) << "\n\n"
          << board.top.str() << board.smi.str() << board.memory.str() << board.pci.str() << board.cpu.str()
          << board.cmos.str() << board.nvram.str();
     const std::string toml = text.str();

@@ -102,14 +102,32 @@ void ReadFlashRequest(const Root& root, ProbeReport& report) {
     report.flashRequest = std::vector<uint8_t>(bytes.begin() + 4, bytes.end());
 }
 
+// Where the block the tool takes lies: its search rule (the first
+// occurrence in address order whose bytes sum to zero), address kept.
+std::optional<uint32_t> BlockAddress(HardwareAccess& hw) {
+    uint8_t bytes[FirmwareInfoBlock::kBytes];
+    for (uint32_t n = 0; n <= UINT16_MAX; ++n) {
+        const uint32_t address =
+            hw.FindInPhys(FirmwareInfo::kRomStart, FirmwareInfo::kRomLength, HardwareAccess::Occurrence(static_cast<uint16_t>(n)),
+                          FirmwareInfoBlock::kSignature, FirmwareInfoBlock::kSignatureLength);
+        if (address == HardwareAccess::NotFound) break;
+        hw.ReadPhysBlock(address, bytes, FirmwareInfoBlock::kBytes);
+        if (FirmwareInfo::IsChecksumValid(bytes, FirmwareInfoBlock::kBytes)) return address;
+    }
+    return std::nullopt;
+}
+
 void ProbeWithTool(ProbeReport& report, const Root& root) {
     TheHardware = Create<HardwareAccess>();
     if (TheHardware == nullptr) return;
+    report.ecamSearched = true;
     report.ecamBase = TheHardware->EcamBase;
     report.ecamFound = TheHardware->EcamFound == 1;
 
     FirmwareInfo* info = Create<FirmwareInfo>();
+    if (info != nullptr) report.infoSearched = true;
     if (info != nullptr && info->Found == 1) {
+        report.blockAddress = BlockAddress(*TheHardware);
         report.infoFound = true;
         report.model = info->ModelText.Text();
         report.version = info->VersionText.Text();
@@ -120,6 +138,7 @@ void ProbeWithTool(ProbeReport& report, const Root& root) {
     Destroy(info);
 
     AcpiTables* tables = Create<AcpiTables>();
+    if (tables != nullptr) report.acpiSearched = true;
     if (tables != nullptr && tables->RsdpFound == 1) {
         TableEntry entry;
         if (tables->GetEntry(0, entry)) report.rsdp = entry.Address;
@@ -139,8 +158,10 @@ void ProbeWithTool(ProbeReport& report, const Root& root) {
         report.pciSource = "ports";
         PciFromPorts(*TheHardware, report.pci);
     }
+    report.pciRead = true;
     if (BankAnswers(*TheHardware, 0x72, 0x73)) report.cmosUpperBank = "72h/73h";
     else if (BankAnswers(*TheHardware, 0x74, 0x75)) report.cmosUpperBank = "74h/75h";
+    report.cmosRead = true;
 }
 
 } // namespace
@@ -149,6 +170,7 @@ ProbeReport Probe(LinuxPc& pc) {
     ProbeReport report;
     report.uefi = pc.Uefi();
     report.efivarfsMounted = EfivarfsMounted(pc.GetRoot());
+    report.kernelWindows = pc.Physical().Windows().All();
 
     {
         ReadOnlySession session(pc);

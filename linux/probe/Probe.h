@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "linux/ConfigWindows.h"
 #include "linux/LinuxPc.h"
 
 namespace linuxpc {
@@ -23,14 +24,20 @@ struct PciFunctionInfo {
 struct ProbeReport {
     bool uefi = false;
     bool efivarfsMounted = false;
+    // What the probe's steps searched to their end, in order; a step a stop
+    // cut short is not listed, and what it would have found is unknown.
+    bool ecamSearched = false, infoSearched = false, acpiSearched = false, pciRead = false, cmosRead = false;
     // The firmware information block, or why there is none.
     bool infoFound = false;
+    std::optional<uint32_t> blockAddress;
     std::string model, version, date;
     uint16_t minMajor = 0, minMinor = 0;
     std::optional<uint32_t> rsdp, rsdt, facp;
     std::optional<uint16_t> smiCommandPort;
     bool ecamFound = false;
     uint32_t ecamBase = 0xFFFFFFFFu;
+    // The windows the kernel lists, whether or not the tool's search finds them.
+    std::vector<ConfigWindow> kernelWindows;
     std::string pciSource;  // "sysfs" or "ports"
     std::vector<PciFunctionInfo> pci;
     std::optional<std::string> cmosUpperBank;  // "72h/73h" or "74h/75h"

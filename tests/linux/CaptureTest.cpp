@@ -53,8 +53,18 @@ TEST(LinuxCaptureTest, TheToolRunsOnTheCopyAsOnTheBoard) {
 
     linuxpc::CaptureResult result = linuxpc::Capture(*rig.pc, out.Path().string());
     EXPECT_EQ(result.stopped, "");
-    EXPECT_TRUE(result.left_out.empty()) << result.left_out.front();
+    EXPECT_EQ(result.left_out, std::vector<std::string>{"SMI variable handler: a capture raises no SMI; board.toml "
+                                                        "says handler = true, set it to false for a firmware that has none"});
     EXPECT_TRUE(rig.instructions.smis.empty());
+    // CPUID and the MSR file from one processor.
+    EXPECT_EQ(rig.kernel.calls, std::vector<std::string>{"pin 0"});
+    // Status register C (0Ch) is never selected: reading it would take the
+    // clock's pending interrupts from the kernel.
+    for (const fakeroot::PortAccess& access : rig.instructions.ports) {
+        if (access.out && access.port == 0x70) {
+            EXPECT_NE(access.value & 0x7F, 0x0Cu);
+        }
+    }
 
     std::string error;
     std::optional<sim::Board> copy = sim::LoadBoardFile((out.Path() / "board.toml").string(), error);
@@ -97,6 +107,41 @@ TEST(LinuxCaptureTest, AFailedWriteStillPutsEverythingBack) {
     EXPECT_EQ(platform::Current().dos, before.dos);
     EXPECT_EQ(TheHardware, hardwareBefore);
     EXPECT_TRUE(std::filesystem::is_directory(out.Path() / "rom.bin"));
+}
+
+// Under UEFI without an RSDP in the ROM area the tables come from sysfs,
+// unmapped, and what could not be taken is named in the board file too.
+TEST(LinuxCaptureTest, WithoutAnRsdpTheTablesComeFromSysfsAndTheGapsAreNamed) {
+    sim::Board board = sim::DemoBoard();
+    board.firmware.acpi.reset();
+    LinuxPcRig rig(board, {true, true, true}, linuxpc::Transport::Smi, false);
+    rig.kernel.pinError = EINVAL;
+    const std::string facp = "FACP table bytes";
+    fakeroot::WriteFile(rig.fake.Path("sys/firmware/acpi/tables/FACP"), facp);
+    fakeroot::WriteFile(rig.fake.Path("sys/firmware/acpi/tables/dynamic/SSDT1"), "not a top-level table");
+    TestFolder out("capture-uefi");
+
+    linuxpc::CaptureResult result = linuxpc::Capture(*rig.pc, out.Path().string());
+
+    EXPECT_EQ(result.stopped, "");
+    const std::vector<std::string> named = {
+        "CPUID of processor 0: cannot run there (Invalid argument); CPUID comes from another processor than the MSR",
+        "ACPI tables in memory: no RSDP in E0000h-FFFFFh (UEFI gives it elsewhere); the tables are copied from "
+        "/sys/firmware/acpi/tables as files the board does not map",
+        "SMI command port: no FACP found through an RSDP in E0000h-FFFFFh (the copy keeps the simulated PC's default "
+        "port)"};
+    EXPECT_EQ(result.left_out, named);
+    std::ifstream copied(out.Path() / "acpi-FACP.bin", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copied), {}), facp);
+    EXPECT_FALSE(std::filesystem::exists(out.Path() / "acpi-dynamic.bin"));
+    std::ifstream file(out.Path() / "board.toml");
+    const std::string toml((std::istreambuf_iterator<char>(file)), {});
+    for (const std::string& line : named) EXPECT_NE(toml.find("# Not captured: " + line + "\n"), std::string::npos) << line;
+    EXPECT_NE(toml.find("# ACPI tables from /sys/firmware/acpi/tables, not mapped (no RSDP in E0000h-FFFFFh): "
+                        "acpi-FACP.bin\n"),
+              std::string::npos);
+    std::string error;
+    EXPECT_TRUE(sim::LoadBoardFile((out.Path() / "board.toml").string(), error).has_value()) << error;
 }
 
 } // namespace

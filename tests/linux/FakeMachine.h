@@ -88,9 +88,14 @@ public:
         calls.push_back("modprobe " + name);
         return false;
     }
+    int PinToProcessor(unsigned cpu) override {
+        calls.push_back("pin " + std::to_string(cpu));
+        return pinError;
+    }
 
     std::vector<std::string> calls;
     int rebootError = 0;
+    int pinError = 0;
 };
 
 // Frames from `first` upwards, one per page in the order pages are first

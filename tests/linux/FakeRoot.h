@@ -66,6 +66,10 @@ struct Options {
     bool uefi = false;
     bool efivarfs = false;   // efivarfs listed in /proc/mounts
     bool sysfsPci = false;   // /sys/bus/pci/devices with bus 0's functions
+    // /proc/iomem lists the board's configuration window as the kernel's
+    // (nested, "PCI MMCONFIG"), /dev/mem holds nothing there, and sysfs
+    // gives bus 0's configuration files.
+    bool kernelWindow = false;
 };
 
 // The board's PC (devices, firmware installed) and the folder made from it.
@@ -84,24 +88,29 @@ public:
         Sparse(root / "dev/mem", uint64_t{1} << 32);
         CopyMemory(*pc, 0, kOneMiB, root / "dev/mem", 0);
         if (tables < ram) CopyMemory(*pc, tables, ram - tables, root / "dev/mem", tables);
-        if (board.ecamBase != 0xFFFFFFFFu) CopyMemory(*pc, board.ecamBase, kOneMiB, root / "dev/mem", board.ecamBase);
+        if (board.ecamBase != 0xFFFFFFFFu && !options.kernelWindow) CopyMemory(*pc, board.ecamBase, kOneMiB, root / "dev/mem", board.ecamBase);
 
         WriteKcore(root / "proc/kcore", kOneMiB, tables - kOneMiB);
         CopyMemory(*pc, kOneMiB, tables - kOneMiB, root / "proc/kcore", kKcoreData);
 
-        char iomem[256];
-        std::snprintf(iomem, sizeof iomem,
+        char iomem[512];
+        int used = std::snprintf(iomem, sizeof iomem,
                       "00000000-00000fff : Reserved\n00001000-0009fbff : System RAM\n000f0000-000fffff : System ROM\n"
                       "%08llx-%08llx : System RAM\n  01000000-01ffffff : Kernel code\n%08llx-%08llx : ACPI Tables\n",
                       static_cast<unsigned long long>(kOneMiB), static_cast<unsigned long long>(tables - 1),
                       static_cast<unsigned long long>(tables), static_cast<unsigned long long>(ram - 1));
+        if (options.kernelWindow) {
+            std::snprintf(iomem + used, sizeof iomem - static_cast<size_t>(used),
+                          "%08x-%08x : Reserved\n  %08x-%08x : PCI MMCONFIG 0000 [bus 00-ff]\n", board.ecamBase,
+                          board.ecamBase + 0x0FFFFFFFu, board.ecamBase, board.ecamBase + 0x0FFFFFFFu);
+        }
         WriteFile(root / "proc/iomem", iomem);
         WriteFile(root / "proc/mounts", std::string("proc /proc proc rw 0 0\n") +
                                             (options.efivarfs ? "efivarfs /sys/firmware/efi/efivars efivarfs rw 0 0\n" : ""));
         Sparse(root / "proc/self/pagemap", 0);
         Sparse(root / "dev/cpu/0/msr", 0);
         if (options.uefi) std::filesystem::create_directories(root / "sys/firmware/efi/efivars");
-        if (options.sysfsPci) WriteSysfsPci(root);
+        if (options.sysfsPci || options.kernelWindow) WriteSysfsPci(root, options.kernelWindow ? 256 : 64);
     }
 
     std::string Root() const { return folder.Path().string(); }
@@ -151,12 +160,14 @@ private:
         PutAt(path, sizeof header + 2 * sizeof note, &ram, sizeof ram);
     }
 
-    void WriteSysfsPci(const std::filesystem::path& root) {
+    // The first `bytes` of each function's space (64 for a process without
+    // root, 256 or 4096 for root).
+    void WriteSysfsPci(const std::filesystem::path& root, uint32_t bytes) {
         for (uint8_t device = 0; device < 32; ++device) {
             for (uint8_t function = 0; function < 8; ++function) {
                 uint32_t address = 0x80000000u | (uint32_t{device} << 11) | (uint32_t{function} << 8);
-                uint8_t config[64];
-                for (uint32_t reg = 0; reg < 64; reg += 4) {
+                uint8_t config[256];
+                for (uint32_t reg = 0; reg < bytes; reg += 4) {
                     pc->Ports().Out(0xCF8, 4, address | reg);
                     uint32_t value = pc->Ports().In(0xCFC, 4);
                     std::memcpy(config + reg, &value, 4);
@@ -164,7 +175,7 @@ private:
                 if (config[0] == 0xFF && config[1] == 0xFF) continue;
                 char name[32];
                 std::snprintf(name, sizeof name, "0000:00:%02x.%u", device, function);
-                PutAt(root / "sys/bus/pci/devices" / name / "config", 0, config, sizeof config);
+                PutAt(root / "sys/bus/pci/devices" / name / "config", 0, config, bytes);
             }
         }
     }

@@ -6,6 +6,7 @@
 #include "base/Create.h"
 #include "hw/HardwareAccess.h"
 #include "linux/probe/Probe.h"
+#include "tolvex-linux/ProbeText.h"
 
 namespace {
 
@@ -22,6 +23,11 @@ sim::Board AmdBoard() {
     northBridge.classCode = 0x06;
     board.pci.push_back(northBridge);
     board.msrs[kProcessorConfig] = 0x0000000100000000ull;
+    // A block with a bad checksum first in the search order.
+    sim::InfoBlockConfig bad = board.firmware.blocks.at(0);
+    bad.address = 0xE1000;
+    bad.badChecksum = true;
+    board.firmware.blocks.insert(board.firmware.blocks.begin(), bad);
     return board;
 }
 
@@ -48,8 +54,10 @@ TEST(LinuxProbeTest, FindsWhatTheToolFindsAndWritesNothing) {
 
     EXPECT_EQ(report.stopped, "");
     EXPECT_FALSE(report.uefi);
+    EXPECT_TRUE(report.ecamSearched && report.infoSearched && report.acpiSearched && report.pciRead && report.cmosRead);
     ASSERT_TRUE(report.infoFound);
     EXPECT_EQ(report.model, board.firmware.blocks.at(0).model);
+    EXPECT_EQ(report.blockAddress, board.firmware.blocks.at(1).address);
     EXPECT_EQ(report.rsdp, rig.fake.firmware.acpi.rsdp);
     EXPECT_EQ(report.rsdt, rig.fake.firmware.acpi.rsdt);
     EXPECT_EQ(report.facp, rig.fake.firmware.acpi.facp);
@@ -103,6 +111,68 @@ TEST(LinuxProbeTest, SysfsGivesTheSameFunctionsAndEfivarfsTheRequest) {
     ASSERT_TRUE(bySysfs.flashRequest.has_value());
     EXPECT_EQ(*bySysfs.flashRequest, request);
     EXPECT_EQ(bySysfs.cmosUpperBank, byPorts.cmosUpperBank);
+}
+
+// The board's configuration window is the kernel's: /dev/mem holds nothing
+// there, so the tool's search can only find it through sysfs.
+TEST(LinuxProbeTest, TheKernelsWindowIsReadFromSysfs) {
+    const sim::Board board = sim::DemoBoard();
+    LinuxPcRig rig(board, {false, false, false, true}, linuxpc::Transport::Smi, false);
+
+    linuxpc::ProbeReport report = linuxpc::Probe(*rig.pc);
+
+    EXPECT_EQ(report.stopped, "");
+    EXPECT_TRUE(report.ecamFound);
+    EXPECT_EQ(report.ecamBase, board.ecamBase);
+    ASSERT_EQ(report.kernelWindows.size(), 1u);
+    EXPECT_EQ(report.kernelWindows[0].first, board.ecamBase);
+    EXPECT_EQ(report.kernelWindows[0].last, board.ecamBase + 0x0FFFFFFFu);
+    EXPECT_NE(tolvexlinux::ProbeText(report).find("PCI configuration windows (kernel): E0000000h-EFFFFFFFh (segment "
+                                                  "0000, buses 00-FF)\n"),
+              std::string::npos);
+    linuxpc::PhysicalAccess& physical = rig.pc->Physical();
+    // Bus 0, device 0: its IDs; a function sysfs does not list, and bytes
+    // past the end of a file, answer all ones.
+    const uint32_t ids = rig.fake.pc->Pci().Read(0, 0, 0, 0, 4);
+    EXPECT_EQ(physical.Read(board.ecamBase, 4), ids);
+    EXPECT_EQ(physical.Read(board.ecamBase + 2, 2), ids >> 16);
+    EXPECT_EQ(physical.Read(board.ecamBase + (0x1Fu << 15), 4), 0xFFFFFFFFu);
+    EXPECT_EQ(physical.Read(board.ecamBase + 0xFFE, 2), 0xFFFFu);
+    EXPECT_EQ(physical.Read(board.ecamBase + (1u << 20), 1), 0xFFu);
+}
+
+// A stop during the first search leaves every later one unknown, not empty.
+TEST(LinuxProbeTest, AStopLeavesTheSearchesNotRun) {
+    LinuxPcRig rig(sim::DemoBoard(), {}, linuxpc::Transport::Smi, false);
+    std::filesystem::remove(rig.fake.Path("dev/mem"));
+
+    linuxpc::ProbeReport report = linuxpc::Probe(*rig.pc);
+
+    EXPECT_EQ(report.stopped.rfind("cannot reach physical memory at FE000000h: cannot open ", 0), 0u) << report.stopped;
+    EXPECT_FALSE(report.ecamSearched);
+    EXPECT_FALSE(report.infoSearched);
+    EXPECT_FALSE(report.acpiSearched);
+    EXPECT_FALSE(report.pciRead);
+    EXPECT_FALSE(report.cmosRead);
+    EXPECT_FALSE(report.infoFound);
+
+    // Neither text nor JSON states absence for a search that did not run.
+    const std::string text = tolvexlinux::ProbeText(report);
+    const std::string unknown = "not known: the probe stopped before this search ended (see Stopped)";
+    for (const char* label : {"Information block", "RSDP", "PCI configuration window", "PCI bus 0", "CMOS upper bank"}) {
+        EXPECT_NE(text.find(std::string(label) + ": " + unknown + "\n"), std::string::npos) << label;
+    }
+    // The kernel's list of windows is a file, read whatever stopped the probe.
+    const std::string windows = "PCI configuration windows (kernel): none listed\n";
+    std::string others = text;
+    ASSERT_NE(others.find(windows), std::string::npos);
+    others.erase(others.find(windows), windows.size());
+    EXPECT_EQ(others.find("none"), std::string::npos) << text;
+    const nlohmann::ordered_json json = tolvexlinux::ProbeJson(report);
+    EXPECT_EQ(json["not_searched"], nlohmann::ordered_json({"ecam_base", "information_block", "rsdp", "rsdt", "facp",
+                                                            "smi_command_port", "pci_bus0", "cmos_upper_bank"}));
+    EXPECT_TRUE(json["information_block"].is_null());
+    EXPECT_FALSE(json.contains("information_block_missing"));
 }
 
 TEST(LinuxMsrTest, StartUpSetsBit46ThroughTheMsrFile) {

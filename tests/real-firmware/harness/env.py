@@ -57,7 +57,6 @@ class Env:
         self.tolvex = os.path.join(build, "tolvex")
         self.tolvex_linux = os.path.join(build, "tolvex-linux")
         self.has_tool = False
-        self.results = {}  # what one scenario leaves for another
 
     # --- preparation ---------------------------------------------------
 
@@ -170,9 +169,11 @@ class Env:
 
     # --- machines ------------------------------------------------------
 
-    def _append(self, scenario, block, disk, kernel_args=()):
-        words = ["console=ttyS0", "panic=-1", "iomem=relaxed", "quiet", "loglevel=1",
-                 "tvx.scenario=" + scenario] + list(kernel_args)
+    def _append(self, scenario, block, disk, relaxed, kernel_args=()):
+        words = ["console=ttyS0", "panic=-1", "quiet", "loglevel=1", "tvx.scenario=" + scenario]
+        if relaxed:
+            words.append("iomem=relaxed")
+        words += list(kernel_args)
         if block is not None:
             words.append("tvx.block=0x%X" % block)
         if disk:
@@ -183,25 +184,34 @@ class Env:
         return ["qemu-system-x86_64", "-accel", accel or self.accel, "-m", "256", "-nodefaults",
                 "-display", "none", "-kernel", self.vmlinuz, "-initrd", self.initrd]
 
-    def qemu_pc(self, disk, scenario, bios=None, accel=None, extra=()):
-        """The i440FX machine on the SeaBIOS copy with the planted block."""
+    def qemu_pc(self, disk, scenario, bios=None, accel=None, extra=(), relaxed=True, machine="pc"):
+        """The i440FX machine (or MACHINE) on the SeaBIOS copy with the
+        planted block; relaxed=False leaves /dev/mem strict."""
         block = None if bios else self.seabios_block
-        argv = self._common(accel) + ["-machine", "pc", "-bios", bios or self.seabios,
-                                      "-append", self._append(scenario, block, disk)]
+        argv = self._common(accel) + ["-machine", machine, "-bios", bios or self.seabios,
+                                      "-append", self._append(scenario, block, disk, relaxed)]
         if disk:
             argv += ["-drive", "file=%s,format=raw,if=virtio" % disk]
         return argv + list(extra)
 
-    def qemu_q35(self, disk, vars_file, scenario, extra=(), kernel_args=()):
+    def qemu_q35(self, disk, vars_file, scenario, extra=(), relaxed=True, blocks=None, kernel_args=()):
         """The Q35 machine on OVMF (code read-only, a copy of the variables),
-        the block written into RAM at E0100h by a generic loader."""
+        the block written into RAM at E0100h by a generic loader; blocks
+        [(address, bytes)] instead plants those, the guest dumping the
+        first."""
+        if blocks is None:
+            blocks = [(firmware.OVMF_BLOCK_ADDRESS, firmware.Block.bytes())]
+        loaders = []
+        for n, (address, data) in enumerate(blocks):
+            path = os.path.join(self.work, "%s-block-%d.bin" % (scenario, n))
+            with open(path, "wb") as f:
+                f.write(data)
+            loaders += ["-device", "loader,file=%s,addr=0x%X" % (path, address)]
         argv = self._common(None) + [
             "-machine", "q35",
             "-drive", "if=pflash,format=raw,unit=0,readonly=on,file=" + firmware.OVMF_CODE,
-            "-drive", "if=pflash,format=raw,unit=1,file=" + vars_file,
-            "-device", "loader,file=%s,addr=0x%X" % (os.path.join(self.work, "block.bin"),
-                                                      firmware.OVMF_BLOCK_ADDRESS),
-            "-append", self._append(scenario, firmware.OVMF_BLOCK_ADDRESS, disk, kernel_args)]
+            "-drive", "if=pflash,format=raw,unit=1,file=" + vars_file] + loaders + [
+            "-append", self._append(scenario, blocks[0][0], disk, relaxed, kernel_args)]
         if disk:
             argv += ["-drive", "file=%s,format=raw,if=virtio" % disk]
         return argv + list(extra)

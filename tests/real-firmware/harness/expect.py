@@ -53,3 +53,22 @@ def progress_shown(text, staging):
     """Whether the console shows the staging copy's progress ending at 100%."""
     return any(PROGRESS_LINE.match(line.rstrip()) and ("Staging %s: 100%% of" % staging) in line
                for line in text.split("\n"))
+
+
+def main_road_bytes(program, fail_set=False):
+    """The console bytes of a run of PROGRAM with an own package that is
+    accepted, up to the variable write, on a console without colour: the
+    banner and the variable's outcome end in "\\n\\r", the others in "\\n"."""
+    return (BANNER + "\n\r" + "PackFilePath=" + program + "\n" + "Finding model name...\n" +
+            "Copying file... please wait.\n" +
+            ("Set Varible Fail !!\n\r" if fail_set else "Set Varible Successfully !!\n\r")).encode("latin-1")
+
+
+# The progress line as the console gives it (ANSI codes removed): redrawn
+# after carriage returns, ended by a line feed.
+PROGRESS_BYTES = re.compile(rb"(\rStaging \S+: +\d+% of [\d.]+ MiB(, [\d.]+ MiB/s)?)+\r?\n")
+
+
+def without_progress(raw):
+    """The console bytes of a step without tolvex-linux's progress line."""
+    return PROGRESS_BYTES.sub(b"", raw)

@@ -22,6 +22,12 @@ def read(report):
     for key, name in (("rsdp", "rsdp"), ("rsdt", "rsdt"), ("facp", "facp"), ("smi_command_port", "smi_port")):
         if key in report:
             got[name] = _number(report[key])
+    if "ecam_base" in report:
+        got["ecam_base"] = _number(report["ecam_base"])
+    if "kernel_config_windows" in report:
+        got["kernel_windows"] = [(_number(w["first"]), _number(w["last"])) for w in report["kernel_config_windows"]]
+    if "not_searched" in report:
+        got["not_searched"] = report["not_searched"]
     if "pci_bus0" in report:
         got["pci"] = {(0, f["device"], f["function"]): (_number(f["vendor"]), _number(f["device_id"]),
                                                           _number(f["class"]))

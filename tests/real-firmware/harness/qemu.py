@@ -126,6 +126,14 @@ class GuestResult:
     def text(self):
         return ANSI.sub(b"", self.console).replace(b"\r", b"").decode("latin-1")
 
+    def raw_step(self, tag):
+        """(status, bytes) of a step as the console gave them, ANSI codes
+        removed, CRs and blank lines kept."""
+        if tag not in self.steps:
+            return None, b""
+        status, raw = self.steps[tag]
+        return status, ANSI.sub(b"", raw)
+
     def step(self, tag):
         """(status, output) of a step; output without ANSI codes and CRs."""
         if tag not in self.steps:
@@ -192,7 +200,10 @@ def _boot(argv, workdir, name, handlers, on_output, timeout):
                         if kind == "begin":
                             step_starts[tag] = nl + 1
                         elif kind == "end":
-                            out = buf[step_starts.get(tag, pos):pos]
+                            # a step's output may end without a newline
+                            # ("\n\r"): it runs up to the marker itself
+                            marker = buf.rfind(b"@@tvx end", pos, nl)
+                            out = buf[step_starts.get(tag, pos):marker if marker >= 0 else pos]
                             result.steps[tag] = (int(m.group(3)), out)
                         elif kind == "wait":
                             handler = handlers.get(tag)

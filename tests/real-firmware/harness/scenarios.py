@@ -1,4 +1,4 @@
-"""The five scenarios. Each boots guests, then checks on the host what they
+"""The scenarios on the i440FX machine and on q35 with OVMF. Each boots guests, then checks on the host what they
 left (console, FAT disk, variables file, QEMU's log and memory) against
 values worked out in expect.py and tables.py."""
 
@@ -9,95 +9,8 @@ import shutil
 import struct
 import time
 
-from . import expect, fatdisk, firmware, ovmfvars, probejson, qemu, tables
-
-PROGRAM = "C:\\TOOLS\\TOLVEX.EXE"
-ALT_PROGRAM = "C:\\ALT\\TOLVEX.EXE"
-STAGING = "C:\\TOOLS\\DOSROM"
-ALT_STAGING = "C:\\ALT\\DOSROM"
-
-
-class Checks:
-    def __init__(self, name):
-        self.name = name
-        self.failed = 0
-        self.passed = 0
-
-    def check(self, what, ok, detail=""):
-        if ok:
-            self.passed += 1
-            print("    ok    " + what, flush=True)
-        else:
-            self.failed += 1
-            print("    FAIL  " + what + (": " + detail if detail else ""), flush=True)
-        return ok
-
-    def equal(self, what, got, want):
-        return self.check(what, got == want, "got %s, expected %s" % (_short(got), _short(want)))
-
-    def guest(self, r, want_done=True):
-        """The guest ran to its end within the timeout, handlers included."""
-        self.check("guest finished in %.1f s" % r.seconds, not r.timed_out,
-                   "timed out, console in the work folder")
-        for e in r.handler_errors:
-            self.check("host step during the guest", False, e)
-        if want_done:
-            self.check("guest reached its last step and powered off",
-                       r.done and r.shutdown_reason == "guest-shutdown",
-                       "done=%s, shutdown=%s" % (r.done, r.shutdown_reason))
-
-
-def _short(v):
-    if isinstance(v, (bytes, bytearray)):
-        return "%d bytes %s%s" % (len(v), bytes(v[:24]).hex(" "), " ..." if len(v) > 24 else "")
-    text = repr(v)
-    return text if len(text) < 400 else text[:400] + " ..."
-
-
-def _hex_dump_bytes(text):
-    return bytes(int(t, 16) for t in text.split() if re.fullmatch(r"[0-9a-f]{2}", t))
-
-
-def _package_disk(env, name, programs=(PROGRAM,)):
-    disk = env.path(name + ".img")
-    fatdisk.make(disk, {p.split(":", 1)[1]: env.package for p in programs})
-    return disk
-
-
-def _read(path):
-    if not os.path.exists(path):
-        return None
-    with open(path, "rb") as f:
-        return f.read()
-
-
-def _sim_board(env):
-    """A simulated board with the planted block and QEMU's SMI port, whose
-    firmware, like SeaBIOS, has no handler for the variable call."""
-    b = firmware.Block
-    path = env.path("sim-board.toml")
-    with open(path, "w") as f:
-        f.write('name = "qemu-like"\n[firmware]\nmodel = "%s"\nphase = "%s"\nmajor = %d\nminor = %d\n'
-                'revision = "%s"\ndate = "%04d-%02d-%02d"\ntag = "%s"\nmin_major = %d\nmin_minor = %d\n'
-                '[acpi]\nsmi_command_port = 0xB2\n[smi]\nhandler = false\n' % (
-                    b.model, b.phase, b.major, b.minor, b.revision, b.year, b.month, b.day, b.tag,
-                    b.min_major, b.min_minor))
-    return path
-
-
-def _sim_drive(env, name):
-    drive = env.path(name)
-    shutil.rmtree(drive, ignore_errors=True)
-    os.makedirs(os.path.join(drive, "TOOLS"))
-    shutil.copyfile(env.package, os.path.join(drive, "TOOLS", "TOLVEX.EXE"))
-    return drive
-
-
-def _block_in_guest(c, r, address):
-    status, out = r.step("block")
-    c.equal("the guest reads the planted block at %05Xh from physical memory" % address,
-            _hex_dump_bytes(out), firmware.Block.bytes())
-
+from . import capturecheck, common, expect, fatdisk, firmware, hostview, probejson, qemu, strict, tables
+from .common import ALT_PROGRAM, ALT_STAGING, PROGRAM, STAGING, Checks  # noqa: F401 (Checks: for run)
 
 # --- 1 -------------------------------------------------------------------
 
@@ -107,64 +20,31 @@ def probe_on_seabios(env, c):
     host = {}
 
     def inspect(qmp, result):
-        host["rom"] = qmp.pmemsave(firmware.ROM_AREA, firmware.ROM_AREA_SIZE, env.path("probe-rom.bin"))
-        rsdp = tables.find_rsdp(host["rom"])
-        if rsdp:
-            host["rsdp"] = rsdp
-            head = qmp.pmemsave(rsdp[1], 36, env.path("probe-rsdt-head.bin"))
-            length, = struct.unpack_from("<I", head, 4)
-            host["rsdt"] = qmp.pmemsave(rsdp[1], length, env.path("probe-rsdt.bin"))
-            for address in tables.rsdt_entries(host["rsdt"]):
-                sig = qmp.pmemsave(address, 8, env.path("probe-entry.bin"))
-                if sig[0:4] == b"FACP":
-                    n, = struct.unpack_from("<I", sig, 4)
-                    host["facp_address"] = address
-                    host["facp"] = qmp.pmemsave(address, n, env.path("probe-facp.bin"))
+        host.update(capturecheck.snapshot(qmp, env, "probe"))
 
     r = qemu.run_guest(env.qemu_pc(disk, "probe"), env.work, "probe", handlers={"tables": inspect})
     c.guest(r)
-    _block_in_guest(c, r, env.seabios_block)
+    common.block_in_guest(c, r, env.seabios_block)
     status, out = r.step("probe")
     c.equal("tolvex-linux probe ends with status 0", status, 0)
     print("      " + "\n      ".join(out.strip().split("\n")))
     status, _ = r.step("tables")
     c.equal("the guest saved its FACP and PCI configuration spaces", status, 0)
+    if not c.check("the host took its view of the guest", "rom" in host):
+        return
 
     facp = fatdisk.read(disk, "out\\facp.bin", env.path("probe-facp-sysfs.bin"))
-    c.check("the guest's FACP (sysfs) is a valid FACP", facp is not None and tables.table_ok(facp, b"FACP"))
-    c.check("the RSDP lies in E0000h-FFFFFh (host scan of guest memory)", "rsdp" in host)
-    c.check("the FACP the RSDT lists is the one the kernel shows", facp is not None and host.get("facp") == facp)
-    pci_dir = env.path("probe-pci")
-    shutil.rmtree(pci_dir, ignore_errors=True)
-    pci = tables.pci_functions(pci_dir) if fatdisk.read_tree(disk, "out\\pci", pci_dir) else {}
-    c.check("the guest saved PCI configuration spaces", bool(pci))
+    host_facp = [t for t in host["acpi"].values() if t[:4] == b"FACP"]
+    c.check("the FACP the host's walk finds is the one the kernel shows",
+            facp is not None and host_facp == [facp])
+    c.equal("the block the host finds is the planted one", hostview.block_winner(host["rom"]), env.seabios_block)
 
-    raw = fatdisk.read(disk, "out\\probe.json", env.path("probe.json"))
-    try:
-        probe = json.loads(raw) if raw else None
-    except ValueError as e:
-        probe = None
-        c.check("probe --json gives JSON", False, str(e))
-    if not c.check("probe --json gives a report", probe is not None):
-        return
-    got = probejson.read(probe)
-    b = firmware.Block
-    c.equal("probe: model", got.get("model"), b.model)
-    c.equal("probe: version", got.get("version"), b.version_text)
-    c.equal("probe: date", got.get("date"), b.date_text)
-    c.equal("probe: lowest accepted image version", (got.get("min_major"), got.get("min_minor")),
-            (b.min_major, b.min_minor))
-    if "block_address" in got:
-        c.equal("probe: block address", got["block_address"], env.seabios_block)
-    if "rsdp" in host:
-        c.equal("probe: RSDP address", got.get("rsdp"), host["rsdp"][0])
-        c.equal("probe: RSDT address", got.get("rsdt"), host["rsdp"][1])
-    if "facp_address" in host:
-        c.equal("probe: FACP address", got.get("facp"), host["facp_address"])
-    if facp is not None:
-        c.equal("probe: SMI command port = the FACP's", got.get("smi_port"), tables.smi_command_port(facp))
-    want_pci = {k: v for k, v in pci.items() if k[0] == 0}
-    c.equal("probe: PCI functions on bus 0 = sysfs", got.get("pci"), want_pci)
+    for name, source in (("probe.json", "sysfs"), ("probe-ports.json", "ports")):
+        report = common.probe_report(c, disk, env, name)
+        if report is None:
+            continue
+        c.equal(name + ": PCI read through " + source, report.get("pci_source"), source)
+        common.check_probe(c, probejson.read(report), host, name)
 
 
 # --- 2 -------------------------------------------------------------------
@@ -182,7 +62,7 @@ def _registers(dump):
 
 
 def main_road_on_seabios(env, c):
-    disk = _package_disk(env, "main-road")
+    disk = common.package_disk(env, "main-road")
     smi_log = env.path("main-road-int.log")
     if os.path.exists(smi_log):
         os.unlink(smi_log)
@@ -213,28 +93,19 @@ def main_road_on_seabios(env, c):
     # instruction counting ends a block right after each port access, so the
     # log shows the registers of the write itself. (The log and instruction
     # counting are TCG's, so this guest never runs under KVM.)
-    r = qemu.run_guest(env.qemu_pc(disk, "run-smi", accel="tcg", extra=["-icount", "shift=auto"]), env.work,
-                       "main-road", handlers={"trace-on": trace_on, "trace-off": trace_off})
+    # Strict /dev/mem (no iomem=relaxed): the SMI path reads the ACPI tables
+    # and the ROM area, which the i440FX machine's kernel gives without it.
+    r = qemu.run_guest(env.qemu_pc(disk, "run-smi", accel="tcg", extra=["-icount", "shift=auto"], relaxed=False),
+                       env.work, "main-road", handlers={"trace-on": trace_on, "trace-off": trace_off})
     c.guest(r)
-    _block_in_guest(c, r, env.seabios_block)
-    status, out = r.step("run")
-    want_lines = expect.main_road_lines(PROGRAM, fail_set=True)
-    c.equal("the tool's messages", expect.console_lines(out), want_lines)
+    common.block_in_guest(c, r, env.seabios_block)
+    status, out = r.raw_step("run")
+    c.equal("the tool's console bytes, CRs included", out, expect.main_road_bytes(PROGRAM, fail_set=True))
     c.equal("the tool ends with status 1 (no handler for EFh)", status, 1)
-    env.results["main_road_lines"] = expect.console_lines(out)
 
     staged = fatdisk.read(disk, "TOOLS\\DOSROM", env.path("main-road-DOSROM"))
     c.check("DOSROM on the FAT disk is the package, byte for byte", staged == env.package_bytes,
-            "got %s" % (_short(staged) if staged else "no file"))
-    board = _sim_board(env)
-    drive = _sim_drive(env, "main-road-sim")
-    sim = env.run_sim(board, drive, PROGRAM, [])
-    sim_staged = _read(os.path.join(drive, "TOOLS", "DOSROM"))
-    c.check("DOSROM is what the simulated run of the same package stages",
-            staged is not None and staged == sim_staged)
-    c.equal("the simulated run ends the same way", (sim.returncode,
-            expect.console_lines(qemu.ANSI.sub(b"", sim.stdout).replace(b"\r", b"").decode("latin-1"))),
-            (1, want_lines))
+            "got %s" % (common.short(staged) if staged else "no file"))
 
     facp = fatdisk.read(disk, "out\\facp.bin", env.path("main-road-facp.bin"))
     port = tables.smi_command_port(facp) if facp else None
@@ -262,51 +133,44 @@ def main_road_on_seabios(env, c):
 
 # --- 3 -------------------------------------------------------------------
 
-def _live_requests(vars_path):
-    with open(vars_path, "rb") as f:
-        found = ovmfvars.decode(f.read())
-    return [v for v in found if v.name == expect.REQUEST_NAME and v.guid == expect.REQUEST_GUID and v.live]
-
-
 def request_in_uefi_store(env, c):
-    disk = _package_disk(env, "uefi", (PROGRAM, ALT_PROGRAM))
+    disk = common.package_disk(env, "uefi", (PROGRAM, ALT_PROGRAM))
     vars_file = env.path("uefi-vars.fd")
     firmware.fresh_ovmf_vars(vars_file)
     first = expect.flash_request(STAGING, env.image_offset)
     second = expect.flash_request(ALT_STAGING, env.image_offset)
-    c.equal("the fresh variables file holds no flash request", _live_requests(vars_file), [])
+    c.equal("the fresh variables file holds no flash request", common.live_requests(vars_file), [])
 
     r = qemu.run_guest(env.qemu_q35(disk, vars_file, "efi-first"), env.work, "uefi-first")
     c.guest(r)
-    _block_in_guest(c, r, firmware.OVMF_BLOCK_ADDRESS)
-    status, out = r.step("run")
-    c.equal("first run: messages", expect.console_lines(out), expect.main_road_lines(PROGRAM))
+    common.block_in_guest(c, r, firmware.OVMF_BLOCK_ADDRESS)
+    status, out = r.raw_step("run")
     c.check("first run: the copy's progress on standard error, the console's terminal",
-            expect.progress_shown(out, STAGING), out)
+            expect.progress_shown(out.decode("latin-1"), STAGING), out)
+    c.equal("first run: console bytes", expect.without_progress(out), expect.main_road_bytes(PROGRAM))
     c.equal("first run: status 0 with /NR", status, 0)
     staged = fatdisk.read(disk, "TOOLS\\DOSROM", env.path("uefi-DOSROM"))
     c.check("first run: DOSROM on the FAT disk is the package", staged == env.package_bytes)
-    live = _live_requests(vars_file)
+    live = common.live_requests(vars_file)
     c.equal("variables file: one live NoxELUtility record", len(live), 1)
     if live:
         c.equal("variables file: attributes", live[0].attributes, expect.REQUEST_ATTRIBUTES)
         c.equal("variables file: data", live[0].data, first)
-        env.results["uefi_request"] = live[0].data
 
     r = qemu.run_guest(env.qemu_q35(disk, vars_file, "efi-second"), env.work, "uefi-second")
     c.guest(r)
     status, out = r.step("readback")
-    c.equal("second boot: efivarfs gives back attributes and data", _hex_dump_bytes(out),
+    c.equal("second boot: efivarfs gives back attributes and data", common.hex_dump_bytes(out),
             struct.pack("<I", expect.REQUEST_ATTRIBUTES) + first)
-    status, out = r.step("run")
-    c.equal("second run: messages", expect.console_lines(out), expect.main_road_lines(ALT_PROGRAM))
+    status, out = r.raw_step("run")
+    c.equal("second run: console bytes", out, expect.main_road_bytes(ALT_PROGRAM))
     c.equal("second run: status 0", status, 0)
     status, out = r.step("readback2")
-    c.equal("second run: efivarfs shows the new request", _hex_dump_bytes(out),
+    c.equal("second run: efivarfs shows the new request", common.hex_dump_bytes(out),
             struct.pack("<I", expect.REQUEST_ATTRIBUTES) + second)
     staged = fatdisk.read(disk, "ALT\\DOSROM", env.path("uefi-ALT-DOSROM"))
     c.check("second run: ALT\\DOSROM on the FAT disk is the package", staged == env.package_bytes)
-    live = _live_requests(vars_file)
+    live = common.live_requests(vars_file)
     c.equal("variables file: still one live NoxELUtility record", len(live), 1)
     if live:
         c.equal("variables file: the second request replaced the first", live[0].data, second)
@@ -331,58 +195,62 @@ def _set_handler(board_path, out_path, on):
         f.write(text)
 
 
+def replay(env, c, board, name, handler):
+    """tolvex-pc run of the package on a captured board; what it must give
+    follows from the firmware (with or without the handler), not from a
+    run of the tool."""
+    edited = os.path.join(os.path.dirname(board), "board-%s.toml" % name)
+    _set_handler(board, edited, handler)
+    drive = common.sim_drive(env, name + "-drive")
+    nvram = env.path(name + "-nvram")
+    shutil.rmtree(nvram, ignore_errors=True)
+    sim = env.run_sim(edited, drive, PROGRAM, ["/NR"], nvram=nvram)
+    if sim.returncode not in (0, 1):
+        print("      " + sim.stderr.decode(errors="replace").strip())
+    label = "replay with the handler %s" % ("on" if handler else "off")
+    c.equal(label + ": console bytes", qemu.ANSI.sub(b"", sim.stdout),
+            expect.main_road_bytes(PROGRAM, fail_set=not handler))
+    c.equal(label + ": status", sim.returncode, 0 if handler else 1)
+    c.check(label + ": DOSROM is the package", common.read(os.path.join(drive, "TOOLS", "DOSROM")) == env.package_bytes)
+    stored = common.read(os.path.join(nvram, expect.REQUEST_FILE))
+    c.equal(label + ": the flash request in the store", stored,
+            struct.pack("<I", expect.REQUEST_ATTRIBUTES) + expect.flash_request(STAGING, env.image_offset)
+            if handler else None)
+
+
 def capture_replayed(env, c):
     disk = env.path("capture.img")
     fatdisk.make(disk, {})
-    r = qemu.run_guest(env.qemu_pc(disk, "capture"), env.work, "capture")
+    host = {}
+
+    def snapshot(qmp, result):
+        host.update(capturecheck.snapshot(qmp, env, "capture"))
+
+    r = qemu.run_guest(env.qemu_pc(disk, "capture", relaxed=False), env.work, "capture",
+                       handlers={"snapshot": snapshot})
     c.guest(r)
     status, out = r.step("capture")
-    c.equal("tolvex-linux capture ends with status 0", status, 0)
+    c.equal("tolvex-linux capture ends with status 0 (strict /dev/mem)", status, 0)
+    c.equal("capture names on stderr what it could not take", common.not_captured(out), [common.HANDLER_NOTE, common.VARS_NOTE])
     folder = env.path("capture")
     shutil.rmtree(folder, ignore_errors=True)
     if not c.check("the capture folder is on the FAT disk", fatdisk.read_tree(disk, "capture", folder)):
         return
     board = os.path.join(folder, "board.toml")
-    if not c.check("the capture holds board.toml", os.path.exists(board)):
+    if not c.check("the capture holds board.toml", os.path.exists(board)) or \
+            not c.check("the host took its view of the guest", "rom" in host):
         return
-
-    # A capture cannot tell whether the firmware answers the variable call
-    # (it raises no SMI), and its board file leaves the simulated handler at
-    # its default; SeaBIOS has none, so the replay of this guest has none.
-    without = os.path.join(folder, "board-without-handler.toml")
-    _set_handler(board, without, False)
-    drive = _sim_drive(env, "capture-drive")
-    sim = env.run_sim(without, drive, PROGRAM, [])
-    lines = expect.console_lines(qemu.ANSI.sub(b"", sim.stdout).replace(b"\r", b"").decode("latin-1"))
-    want = env.results.get("main_road_lines", expect.main_road_lines(PROGRAM, fail_set=True))
-    c.equal("captured board: the output of the guest's run", lines, want)
-    c.equal("captured board: status 1", sim.returncode, 1)
-    if sim.returncode not in (0, 1):
-        print("      " + sim.stderr.decode(errors="replace").strip())
-    staged = _read(os.path.join(drive, "TOOLS", "DOSROM"))
-    c.check("captured board: DOSROM is the package", staged == env.package_bytes)
-
-    with_handler = os.path.join(folder, "board-with-handler.toml")
-    _set_handler(board, with_handler, True)
-    drive = _sim_drive(env, "capture-drive-handler")
-    nvram = env.path("capture-nvram")
-    shutil.rmtree(nvram, ignore_errors=True)
-    sim = env.run_sim(with_handler, drive, PROGRAM, ["/NR"], nvram=nvram)
-    lines = expect.console_lines(qemu.ANSI.sub(b"", sim.stdout).replace(b"\r", b"").decode("latin-1"))
-    c.equal("captured board with the SMI handler on: messages", lines, expect.main_road_lines(PROGRAM))
-    c.equal("captured board with the SMI handler on: status 0", sim.returncode, 0)
-    if sim.returncode not in (0, 1):
-        print("      " + sim.stderr.decode(errors="replace").strip())
-    stored = _read(os.path.join(nvram, expect.REQUEST_FILE))
-    want_data = env.results.get("uefi_request", expect.flash_request(STAGING, env.image_offset))
-    c.equal("captured board: the flash request is the one the UEFI store got",
-            stored, struct.pack("<I", expect.REQUEST_ATTRIBUTES) + want_data)
+    capturecheck.compare(c, folder, host, mapped=True)
+    # SeaBIOS has no handler for the variable call: the guest's run fails
+    # to set the variable, and so must the replay with the handler off.
+    replay(env, c, board, "capture-replay", handler=False)
+    replay(env, c, board, "capture-replay-handler", handler=True)
 
 
 # --- 5 -------------------------------------------------------------------
 
 def restart(env, c):
-    disk = _package_disk(env, "restart")
+    disk = common.package_disk(env, "restart")
     vars_file = env.path("restart-vars.fd")
     firmware.fresh_ovmf_vars(vars_file)
     state = {"key_at": None, "alive_after_success": False}
@@ -405,11 +273,11 @@ def restart(env, c):
     c.equal("without /NR: QEMU ends because the guest reset", r.shutdown_reason, "guest-reset")
     staged = fatdisk.read(disk, "TOOLS\\DOSROM", env.path("restart-DOSROM"))
     c.check("without /NR: DOSROM is complete on the disk after the reset", staged == env.package_bytes)
-    live = _live_requests(vars_file)
+    live = common.live_requests(vars_file)
     c.check("without /NR: the flash request is in the store after the reset",
             len(live) == 1 and live[0].data == expect.flash_request(STAGING, env.image_offset))
 
-    disk = _package_disk(env, "restart-nr")
+    disk = common.package_disk(env, "restart-nr")
     firmware.fresh_ovmf_vars(vars_file)
     r = qemu.run_guest(env.qemu_q35(disk, vars_file, "restart-nr"), env.work, "restart-nr")
     c.guest(r)
@@ -431,7 +299,7 @@ def _probe_json(text):
 def checks_before_the_run(env, c):
     # Kernel lockdown (OVMF, efivarfs): refused with the lockdown line before
     # anything is touched; nothing on the disk, no request in the store.
-    disk = _package_disk(env, "checks-lockdown")
+    disk = common.package_disk(env, "checks-lockdown")
     free_before = fatdisk.bytes_free(disk)
     vars_file = env.path("checks-lockdown-vars.fd")
     firmware.fresh_ovmf_vars(vars_file)
@@ -459,7 +327,7 @@ def checks_before_the_run(env, c):
             "Check drive C: passes, drive C: (/mnt/c) is on vfat on /dev/vda" in out, out)
     c.equal("lockdown: nothing written on the FAT disk", (sorted(fatdisk.names(disk, "TOOLS")),
             fatdisk.bytes_free(disk)), (["TOLVEX.EXE"], free_before))
-    c.equal("lockdown: no flash request in the variable store", _live_requests(vars_file), [])
+    c.equal("lockdown: no flash request in the variable store", common.live_requests(vars_file), [])
 
     # A FAT disk with less room than the package (SeaBIOS): refused before the copy.
     size_kib = len(env.package_bytes) // 1024 + 2048
@@ -484,7 +352,7 @@ def checks_before_the_run(env, c):
             (["TOLVEX.EXE"], free_before))
 
     # probe --json in the OVMF guest lists the FAT disk with its size and free space.
-    disk = _package_disk(env, "checks-probe")
+    disk = common.package_disk(env, "checks-probe")
     free_before = fatdisk.bytes_free(disk)
     firmware.fresh_ovmf_vars(vars_file)
     r = qemu.run_guest(env.qemu_q35(disk, vars_file, "checks-probe"), env.work, "checks-probe")
@@ -493,7 +361,7 @@ def checks_before_the_run(env, c):
     c.equal("probe --json: status 0", status, 0)
     report = _probe_json(out) or {}
     fat = [m for m in report.get("fat_file_systems", []) if m.get("mount_point") == "/mnt/c"]
-    if c.check("probe --json: the FAT disk is listed", len(fat) == 1, _short(report.get("fat_file_systems"))):
+    if c.check("probe --json: the FAT disk is listed", len(fat) == 1, common.short(report.get("fat_file_systems"))):
         m = fat[0]
         c.equal("probe --json: its device", m.get("device"), "/dev/vda")
         c.equal("probe --json: its free space is what mtools counts", m.get("free"), free_before)
@@ -511,4 +379,4 @@ ALL = [
     ("capture-replay", "capture in the guest, replayed on the simulated PC", capture_replayed),
     ("restart", "restart resets the guest; /NR powers it off", restart),
     ("checks", "the checks before a run: lockdown, a too small FAT disk, probe --json's FAT list", checks_before_the_run),
-]
+] + strict.ALL
