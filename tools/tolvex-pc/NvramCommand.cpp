@@ -6,7 +6,7 @@
 #include <iostream>
 
 #include "CommandError.h"
-#include "FlashRequestText.h"
+#include "request/FlashRequestText.h"
 #include "sim/firmware/NvramStore.h"
 #include "sim/firmware/Ucs2Text.h"
 
@@ -55,7 +55,7 @@ int NvramCommand::Execute() {
                       variable.attributes, variable.data.size());
         std::cout << line;
         bool flashRequest = name == FlashRequestName && guid == FlashRequestGuid;
-        std::cout << (flashRequest ? DescribeFlashRequest(variable.data) : HexDump(variable.data));
+        std::cout << (flashRequest ? request::DescribeFlashRequest(variable.data) : HexDump(variable.data));
     }
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "CommandError.h"
 #include "HostFiles.h"
 #include "RunReport.h"
+#include "SimBoardView.h"
 #include "host/Interrupts.h"
 #include "host/dos/RunArguments.h"
 #include "sim/board/BoardFile.h"
@@ -19,14 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int FaultStatus = 3;
-
-sim::Board LoadBoard(const std::string& file) {
-    if (file.empty()) return sim::DemoBoard();
-    std::string error;
-    std::optional<sim::Board> board = sim::LoadBoardFile(file, error);
-    if (!board) throw CommandError(error);
-    return *board;
-}
 
 void WriteTextFile(const std::string& path, const std::string& text) {
     WriteHostFile(path, std::vector<uint8_t>(text.begin(), text.end()));
