@@ -4,7 +4,7 @@
 // request whose file is gone. With nothing pending it says so and succeeds.
 #include <string>
 
-#include "request/BoardView.h"
+#include "request/PendingRequest.h"
 
 namespace request {
 

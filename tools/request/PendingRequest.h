@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "host/staged/FlashRequestData.h"
-#include "request/BoardView.h"
+#include "host/staged/BoardView.h"
 
 namespace request {
+
+using staged::BoardView;
+using staged::RequestRead;
 
 struct PendingRequest {
     RequestRead read;

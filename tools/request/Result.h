@@ -16,7 +16,7 @@
 #include <optional>
 #include <string>
 
-#include "request/BoardView.h"
+#include "request/PendingRequest.h"
 
 namespace request {
 

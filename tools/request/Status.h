@@ -7,7 +7,7 @@
 #include <string>
 
 #include "host/staged/StagedImage.h"
-#include "request/BoardView.h"
+#include "host/staged/BoardView.h"
 #include "request/PendingRequest.h"
 
 namespace request {

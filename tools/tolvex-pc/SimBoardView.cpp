@@ -71,12 +71,12 @@ std::optional<FirmwareInfoBlock> SimBoardView::RunningBlock() {
     return FirmwareInfoBlock::FromBytes(sim::BuildInfoBlock(*config).data());
 }
 
-request::RequestRead SimBoardView::ReadRequest() {
-    request::RequestRead read;
+staged::RequestRead SimBoardView::ReadRequest() {
+    staged::RequestRead read;
     const sim::NvramVariable* variable =
         store_->Find(*host::Ucs2FromUtf8(staged::kRequestName), staged::RequestGuid());
     if (variable != nullptr) {
-        read.kind = request::RequestRead::Kind::Present;
+        read.kind = staged::RequestRead::Kind::Present;
         read.data = variable->data;
     }
     return read;

@@ -10,7 +10,7 @@
 
 #include "CLI/CLI.hpp"
 #include "common/FolderLock.h"
-#include "request/BoardView.h"
+#include "host/staged/BoardView.h"
 #include "sim/Board.h"
 #include "sim/firmware/NvramStore.h"
 
@@ -29,14 +29,14 @@ struct BoardOptions {
 // The board file, or the demo board; CommandError when it cannot be loaded.
 sim::Board LoadBoard(const std::string& file);
 
-class SimBoardView : public request::BoardView {
+class SimBoardView : public staged::BoardView {
 public:
     // Throws CommandError: no such NVRAM folder, a board or drive that
     // cannot be used, the folder locked by another run past the wait.
     explicit SimBoardView(const BoardOptions& options);
 
     std::optional<FirmwareInfoBlock> RunningBlock() override;
-    request::RequestRead ReadRequest() override;
+    staged::RequestRead ReadRequest() override;
     std::string DeleteRequest() override;
     std::vector<std::string> FatRoots() override { return {drives_.at('C')}; }
     std::string FatRootsName() const override { return "drive C:"; }

@@ -9,7 +9,7 @@
 
 #include "firmware/FirmwareInfoBlock.h"
 
-namespace request {
+namespace staged {
 
 struct RequestRead {
     enum class Kind { Absent, Present, Unreadable };
@@ -36,4 +36,4 @@ public:
     virtual std::string RemoveFile(const std::string& path) = 0;
 };
 
-} // namespace request
+} // namespace staged
