@@ -137,7 +137,7 @@ TEST_F(UpdateCycleTest, WholeCycles) {
          {Stage({"/ROM:LOW.ROM", "/ALL", "/NR"}),
           Command("status", 0, {"below the running minimum 1.00, allowed since the request says the image check was skipped",
                                 "Status: pending and whole"}),
-          Command("boot", 0, {"(FlagX FlagALL)", "Booted on DEMO-B450M P0.90"})}},
+          Command("boot", 0, {"(flags FlagX FlagALL)", "Booted on DEMO-B450M P0.90"})}},
         {"the staging file removed behind the request's back",
          {Stage({"/NR"}), Act("remove", RemoveStagingFile),
           Command("status", 1, {"Status: pending but the staging file \\TOOLS\\DOSROM is missing (not on any drive C:)"}),
@@ -154,7 +154,7 @@ TEST_F(UpdateCycleTest, TheBootReportCarriesTheRequestsFlags) {
     ASSERT_EQ(Run({"/NR", "/NOX", "/ME"}).status, 0);
     ProcessResult boot = ws.TolvexPc(Board({"boot", "--report", "boot.json"}));
     ASSERT_EQ(boot.status, 0) << boot.err;
-    EXPECT_NE(boot.out.find("Flash request for \\TOOLS\\DOSROM (FlagME FlagNOX): flashed the image of "), std::string::npos)
+    EXPECT_NE(boot.out.find("Flash request for \\TOOLS\\DOSROM (flags FlagME FlagNOX): flashed the image of "), std::string::npos)
         << boot.out;
     Bytes text = ws.Read("boot.json");
     nlohmann::json report = nlohmann::json::parse(text.begin(), text.end());

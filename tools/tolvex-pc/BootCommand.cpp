@@ -38,7 +38,7 @@ std::string BootText(const sim::BootReport& r) {
     std::string t;
     if (r.outcome != Outcome::NoRequest) {
         t += "Flash request";
-        if (r.request) t += " for " + r.request->path + " (" + request::FlagNames(r.request->flags) + ")";
+        if (r.request) t += " for " + r.request->path + " (flags " + request::FlagNames(r.request->flags) + ")";
         t += ": ";
         switch (r.outcome) {
         case Outcome::Updated: t += "flashed the image of " + host::EscapedText(r.stagingFile) + ".\n"; break;
