@@ -39,6 +39,7 @@ tolvex_fuzz_target(stage_log)
 tolvex_fuzz_target(text_description)
 tolvex_fuzz_target(board_files)
 tolvex_fuzz_target(strings)
+tolvex_fuzz_target(staged_file)
 
 # The seed corpora in fuzz/corpus/ are written by this program (built on
 # request): fuzz_make_seeds fuzz/corpus boards

@@ -192,14 +192,15 @@ class Env:
             argv += ["-drive", "file=%s,format=raw,if=virtio" % disk]
         return argv + list(extra)
 
-    def qemu_q35(self, disk, vars_file, scenario, extra=()):
+    def qemu_q35(self, disk, vars_file, scenario, extra=(), block_file=None):
         """The Q35 machine on OVMF (code read-only, a copy of the variables),
-        the block written into RAM at E0100h by a generic loader."""
+        the block (default: the planted one) written into RAM at E0100h by a
+        generic loader."""
         argv = self._common(None) + [
             "-machine", "q35",
             "-drive", "if=pflash,format=raw,unit=0,readonly=on,file=" + firmware.OVMF_CODE,
             "-drive", "if=pflash,format=raw,unit=1,file=" + vars_file,
-            "-device", "loader,file=%s,addr=0x%X" % (os.path.join(self.work, "block.bin"),
+            "-device", "loader,file=%s,addr=0x%X" % (block_file or os.path.join(self.work, "block.bin"),
                                                       firmware.OVMF_BLOCK_ADDRESS),
             "-append", self._append(scenario, firmware.OVMF_BLOCK_ADDRESS, disk)]
         if disk:
