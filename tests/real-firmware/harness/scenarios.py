@@ -1,4 +1,4 @@
-"""The five scenarios. Each boots guests, then checks on the host what they
+"""The scenarios. Each boots guests, then checks on the host what they
 left (console, FAT disk, variables file, QEMU's log and memory) against
 values worked out in expect.py and tables.py."""
 
