@@ -42,6 +42,7 @@ if(TARGET tolvex_linux)
   tolvex_fuzz_target(kernel_files tolvex_linux)
 endif()
 tolvex_fuzz_target(strings)
+tolvex_fuzz_target(staged_file)
 
 # The seed corpora in fuzz/corpus/ are written by this program (built on
 # request): fuzz_make_seeds fuzz/corpus boards

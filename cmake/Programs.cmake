@@ -6,6 +6,13 @@ add_library(tolvex_toolrun STATIC ${toolrun_sources})
 target_include_directories(tolvex_toolrun PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/tools)
 target_link_libraries(tolvex_toolrun PUBLIC tolvex_app tolvex_sim)
 
+# After the restart: status, cancel and result over a board's view, shared
+# by tolvex-pc and tolvex-linux.
+file(GLOB request_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tools/request/*.cpp)
+add_library(tolvex_request STATIC ${request_sources})
+target_include_directories(tolvex_request PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/tools)
+target_link_libraries(tolvex_request PUBLIC tolvex_host nlohmann_json::nlohmann_json)
+
 # tolvex: the tool itself, run directly on the built-in demo board. Its first
 # "$OFFSET$" must be the tool's own Place_Offset record, so nothing that holds
 # another copy of those bytes is linked in.
@@ -25,4 +32,4 @@ endif()
 # reads NVRAM folders and inspects packages.
 file(GLOB tolvex_pc_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tools/tolvex-pc/*.cpp)
 add_executable(tolvex-pc ${tolvex_pc_sources})
-target_link_libraries(tolvex-pc PRIVATE tolvex_toolrun CLI11::CLI11 nlohmann_json::nlohmann_json)
+target_link_libraries(tolvex-pc PRIVATE tolvex_toolrun tolvex_request CLI11::CLI11 nlohmann_json::nlohmann_json)

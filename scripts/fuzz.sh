@@ -15,12 +15,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 build=${BUILD_DIR:-build-fuzz}
-all="image_check staging_copy acpi_walk smi_variables profile_records stage_log text_description board_files strings kernel_files"
+all="image_check staging_copy acpi_walk smi_variables profile_records stage_log text_description board_files strings kernel_files staged_file"
 targets=${TARGETS:-$all}
 
 declare -A dict=(
   [image_check]=image [staging_copy]=image [acpi_walk]=acpi [smi_variables]=variables
-  [profile_records]=variables [text_description]=text [board_files]=board
+  [profile_records]=variables [text_description]=text [board_files]=board [staged_file]=image
 )
 
 if [ -z "${SKIP_BUILD:-}" ]; then

@@ -114,6 +114,29 @@ void ImageSeeds() {
     Seed("staging_copy", "no-record", Bytes{0x00, '$', 'O', 'F', 'F', 'S', 'E', 'T'});
 }
 
+// The flash request for a staging path and ImageOffset, then the file.
+void StagedSeed(const std::string& name, uint16_t flags, uint32_t imageOffset, const Bytes& file) {
+    Bytes request{2};
+    Le16(request, flags);
+    const std::string path = "\\TOOLS\\DOSROM";
+    request.push_back(static_cast<uint8_t>(9 + 2 * path.size()));
+    Le32(request, imageOffset);
+    request.push_back(0);
+    for (char c : path) Le16(request, static_cast<uint8_t>(c));
+    Bytes seed = Piece(request);
+    Append(seed, file);
+    Seed("staged_file", name, seed);
+}
+
+void StagedFileSeeds() {
+    const uint32_t imageOffset = 0x80 + 24 + 25;
+    const Bytes whole = Package(Image("DEMO-B450M", 1, 10, 1, 10));
+    StagedSeed("whole", 0, imageOffset, whole);
+    StagedSeed("truncated", 0, imageOffset, Bytes(whole.begin(), whole.end() - 40));
+    StagedSeed("another-model", 0x0002, imageOffset, Package(Image("OTHER-BOARD", 2, 0, 1, 0)));
+    StagedSeed("below-minimum-with-all", 0x000A, imageOffset, Package(Image("DEMO-B450M", 0, 9, 1, 0)));
+}
+
 void AcpiSeeds() {
     SimulatedBoard board(sim::DemoBoard());
     const sim::InstalledFirmware& firmware = board.InstallFirmware();
@@ -345,6 +368,7 @@ int main(int argc, char** argv) {
     }
     root = argv[1];
     ImageSeeds();
+    StagedFileSeeds();
     AcpiSeeds();
     VariableSeeds();
     StageSeeds();

@@ -25,6 +25,9 @@ struct InfoBlockConfig {
     uint8_t minMinor = 0;
     uint32_t address = 0xF8000; // in E0000h-FFFFFh
     bool badChecksum = false;
+    // 64 bytes put in the ROM as they are (the block of an image the board
+    // has flashed); empty: the block is built from the fields above.
+    std::vector<uint8_t> bytes;
 };
 
 struct AcpiConfig {

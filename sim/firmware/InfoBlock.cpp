@@ -9,6 +9,10 @@ namespace sim {
 
 std::array<uint8_t, kInfoBlockSize> BuildInfoBlock(const InfoBlockConfig& config) {
     std::array<uint8_t, kInfoBlockSize> block{};
+    if (config.bytes.size() == kInfoBlockSize) {
+        std::copy(config.bytes.begin(), config.bytes.end(), block.begin());
+        return block;
+    }
     std::memcpy(block.data(), "$CN1368$", 8);
     block[8] = 2;
     block[9] = kInfoBlockSize;

@@ -14,6 +14,7 @@
 #include "sim/BiosServices.h"
 #include "sim/Pc.h"
 #include "sim/firmware/FirmwareInstall.h"
+#include "sim/firmware/FlashChip.h"
 #include "sim/firmware/NvramStore.h"
 
 namespace toolrun {
@@ -59,6 +60,7 @@ void RemoveStaleTemporaries(const fs::path& folder) {
 
 RunResult RunTool(const RunSetup& setup) {
     RunResult result;
+    sim::Board board = setup.board;
     host::FolderLock lock;
     bool created = false;
     if (setup.nvramFolder) {
@@ -77,6 +79,8 @@ RunResult RunTool(const RunSetup& setup) {
         }
         RemoveStaleTemporaries(folder);
         CheckWritable(folder);
+        // The board runs what it last flashed.
+        if (auto failed = sim::ApplyFlash(board, folder)) throw SetupError(*failed);
     }
 
     sim::PcOptions options;
@@ -85,9 +89,9 @@ RunResult RunTool(const RunSetup& setup) {
     options.dos.stagingProgress = setup.stagingProgress;
     options.console = setup.console;
     options.trace = setup.trace;
-    sim::Pc pc(setup.board, std::move(options));
+    sim::Pc pc(board, std::move(options));
     std::unique_ptr<sim::NvramStore> store;
-    if (auto error = sim::StartNvram(setup.board, setup.nvramFolder, created, store, result.nvramSkipped)) {
+    if (auto error = sim::StartNvram(board, setup.nvramFolder, created, store, result.nvramSkipped)) {
         throw SetupError(*error);
     }
     sim::InstalledFirmware firmware = sim::InstallFirmware(pc, *store);

@@ -1,8 +1,8 @@
 #pragma once
 // One run of the tool on a simulated PC built from a board: the drives
 // mapped, the NVRAM folder (when one is named) locked for the run and
-// loaded, the tool's entry called with argument 0 set to the program's DOS
-// path. Each variable the firmware sets or deletes reaches the folder before
+// loaded, the board running the firmware it last flashed there, the tool's
+// entry called with argument 0 set to the program's DOS path. Each variable the firmware sets or deletes reaches the folder before
 // the firmware answers, so nothing is left to write when the run ends.
 #include <chrono>
 #include <cstdint>

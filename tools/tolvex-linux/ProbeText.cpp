@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "tolvex-pc/FlashRequestText.h"
+#include "request/FlashRequestText.h"
 
 namespace tolvexlinux {
 
@@ -78,7 +78,7 @@ nlohmann::ordered_json ProbeJson(const linuxpc::ProbeReport& r) {
     }
     j["cmos_upper_bank"] = r.cmosUpperBank ? nlohmann::ordered_json(*r.cmosUpperBank) : nullptr;
     if (r.flashRequest) {
-        j["flash_request"] = tolvexpc::DescribeFlashRequest(*r.flashRequest);
+        j["flash_request"] = request::DescribeFlashRequest(*r.flashRequest);
     } else {
         j["flash_request"] = nullptr;
         j["flash_request_note"] = r.flashRequestNote;
@@ -125,7 +125,7 @@ std::string ProbeText(const linuxpc::ProbeReport& r) {
     }
     line("CMOS upper bank", r.cmosUpperBank ? *r.cmosUpperBank : r.cmosRead ? "none answers" : kNotSearched);
     if (r.flashRequest) {
-        t += "Flash request:\n" + tolvexpc::DescribeFlashRequest(*r.flashRequest);
+        t += "Flash request:\n" + request::DescribeFlashRequest(*r.flashRequest);
     } else {
         line("Flash request", r.flashRequestNote);
     }

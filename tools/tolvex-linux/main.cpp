@@ -1,5 +1,7 @@
-// tolvex-linux: runs the Tolvex tool on this PC under Linux, and tells (probe)
-// what the tool would see here, or captures this PC as a board file. Its own refusals go to standard error as one
+// tolvex-linux: runs the Tolvex tool on this PC under Linux, tells (probe)
+// what the tool would see here, captures this PC as a board file, and after
+// the restart tells whether an update is pending (status), withdraws it
+// (cancel) or tells whether it took (result). Its own refusals go to standard error as one
 // line starting "tolvex-linux: ", with exit status 2.
 #include <CLI/CLI.hpp>
 #include <memory>
@@ -7,6 +9,7 @@
 
 #include "CaptureCommand.h"
 #include "ProbeCommand.h"
+#include "RequestCommands.h"
 #include "RunCommand.h"
 #include "tolvex-pc/SubcommandMain.h"
 
@@ -16,5 +19,8 @@ int main(int argc, char** argv) {
     commands.push_back(std::make_unique<tolvexlinux::RunCommand>());
     commands.push_back(std::make_unique<tolvexlinux::ProbeCommand>());
     commands.push_back(std::make_unique<tolvexlinux::CaptureCommand>());
+    commands.push_back(std::make_unique<tolvexlinux::StatusCommand>());
+    commands.push_back(std::make_unique<tolvexlinux::CancelCommand>());
+    commands.push_back(std::make_unique<tolvexlinux::ResultCommand>());
     return tolvexpc::RunSubcommands(app, "tolvex-linux", commands, argc, argv);
 }

@@ -9,12 +9,14 @@
 
 #include "CommandError.h"
 #include "HostFiles.h"
-#include "LittleEndian.h"
 #include "Package.h"
 #include "firmware/FirmwareInfoBlock.h"
 #include "host/ShownText.h"
+#include "host/staged/LittleEndian.h"
 
 namespace tolvexpc {
+
+using namespace staged;
 
 namespace {
 
@@ -46,15 +48,6 @@ std::string DescribeRecord(const std::optional<FoundRecord>& record) {
                 GetU32(bytes, 8), FieldText(reinterpret_cast<const char*>(bytes.data()) + 12, 12).c_str());
 }
 
-// The last 32 bytes of the file.
-std::vector<uint8_t> ReadTail(const std::string& path, uint64_t size) {
-    std::vector<uint8_t> tail(PackageTrailerSize);
-    std::ifstream in(path, std::ios::binary);
-    in.seekg(static_cast<std::streamoff>(size - PackageTrailerSize));
-    if (!in.read(reinterpret_cast<char*>(tail.data()), PackageTrailerSize)) throw CommandError("cannot read " + path);
-    return tail;
-}
-
 // "good", or "bad" with what is wrong: the sum, or an ImageOffset outside
 // the file's image part or other than the record's.
 std::string TrailerVerdict(const std::vector<uint8_t>& trailer, uint64_t at, const std::optional<FoundRecord>& record) {
@@ -67,7 +60,7 @@ std::string TrailerVerdict(const std::vector<uint8_t>& trailer, uint64_t at, con
 
 std::string DescribeTrailer(const std::string& path, uint64_t size, const std::optional<FoundRecord>& record) {
     if (size < PackageTrailerSize) return "PackageTrailer: none\n";
-    std::vector<uint8_t> trailer = ReadTail(path, size);
+    std::vector<uint8_t> trailer = ReadTail(path, size, PackageTrailerSize);
     if (std::memcmp(trailer.data(), "#NoxEL12", 8) != 0) return "PackageTrailer: none\n";
     uint64_t at = size - PackageTrailerSize;
     return Line("PackageTrailer at %llu: TrailerFormat %u, TrailerSize %u, ImageOffset %u, TrailerSum 0x%02X (%s)",

@@ -6,8 +6,8 @@
 #include <iostream>
 
 #include "CommandError.h"
-#include "FlashRequestText.h"
 #include "host/ShownText.h"
+#include "request/FlashRequestText.h"
 #include "sim/firmware/NvramStore.h"
 #include "sim/firmware/Ucs2Text.h"
 
@@ -60,7 +60,7 @@ int NvramCommand::Execute() {
                       static_cast<unsigned long long>(each.size));
         std::cout << host::EscapedText(name) << "-" << guid << fields;
         bool flashRequest = name == FlashRequestName && guid == FlashRequestGuid && each.size <= ReadLimit;
-        std::cout << (flashRequest ? DescribeFlashRequest(variable.data) : HexDump(variable.data, each.size));
+        std::cout << (flashRequest ? request::DescribeFlashRequest(variable.data) : HexDump(variable.data, each.size));
     }
     return 0;
 }

@@ -11,16 +11,16 @@
 
 #include "CommandError.h"
 #include "HostFiles.h"
-#include "LittleEndian.h"
 #include "OutputFile.h"
+#include "host/staged/LittleEndian.h"
 
 namespace tolvexpc {
+
+using namespace staged;
 
 namespace {
 
 const char PlaceOffsetMagic[8] = {'$', 'O', 'F', 'F', 'S', 'E', 'T', '$'};
-const char TrailerMagic[8] = {'#', 'N', 'o', 'x', 'E', 'L', '1', '2'};
-const char InfoBlockMagic[8] = {'$', 'C', 'N', '1', '3', '6', '8', '$'};
 constexpr size_t PieceSize = 1u << 20;
 constexpr uint64_t MaxFileSize = UINT32_MAX;
 
@@ -51,42 +51,6 @@ void CopyInto(std::ostream& out, const std::string& path,
 
 } // namespace
 
-void ReadInPieces(const std::string& path, size_t overlap, const PieceReader& piece) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw CommandError("cannot read " + path + ": " + std::strerror(errno));
-    std::vector<uint8_t> buffer(overlap + PieceSize);
-    size_t kept = 0;
-    uint64_t offset = 0;   // of buffer[0]
-    while (in) {
-        in.read(reinterpret_cast<char*>(buffer.data() + kept), static_cast<std::streamsize>(PieceSize));
-        size_t got = static_cast<size_t>(in.gcount());
-        if (got == 0) break;
-        size_t size = kept + got;
-        bool last = in.peek() == std::char_traits<char>::eof();
-        if (!piece(buffer.data(), size, offset, last)) return;
-        kept = std::min(overlap, size);
-        std::memmove(buffer.data(), buffer.data() + size - kept, kept);
-        offset += size - kept;
-    }
-    if (in.bad()) throw CommandError("cannot read " + path);
-}
-
-std::optional<FoundRecord> FindPlaceOffsetRecord(const std::string& path) {
-    std::optional<FoundRecord> found;
-    uint64_t searchedTo = 0;   // offsets below this were tried already
-    ReadInPieces(path, PlaceOffsetSize - 1, [&](const uint8_t* bytes, size_t size, uint64_t offset, bool) {
-        for (size_t i = static_cast<size_t>(searchedTo - offset); i + PlaceOffsetSize <= size; ++i) {
-            if (std::memcmp(bytes + i, PlaceOffsetMagic, sizeof PlaceOffsetMagic) == 0) {
-                found = FoundRecord{offset + i, std::vector<uint8_t>(bytes + i, bytes + i + PlaceOffsetSize)};
-                return false;
-            }
-        }
-        searchedTo = offset + (size >= PlaceOffsetSize ? size - PlaceOffsetSize + 1 : 0);
-        return true;
-    });
-    return found;
-}
-
 bool IsToolRecord(const std::vector<uint8_t>& record) {
     if (record.size() != PlaceOffsetSize) return false;
     size_t label = 12;
@@ -94,38 +58,6 @@ bool IsToolRecord(const std::vector<uint8_t>& record) {
     while (end < PlaceOffsetSize && record[end] >= 0x20 && record[end] <= 0x7E) ++end;
     if (end == label || end == PlaceOffsetSize) return false;
     return std::all_of(record.begin() + static_cast<std::ptrdiff_t>(end), record.end(), [](uint8_t b) { return b == 0; });
-}
-
-void ForEachInfoBlock(const std::string& path,
-                      const std::function<void(uint64_t at, const std::vector<uint8_t>& block)>& found) {
-    uint64_t searchedTo = 0;
-    ReadInPieces(path, InfoBlockSize - 1, [&](const uint8_t* bytes, size_t size, uint64_t offset, bool last) {
-        size_t i = static_cast<size_t>(searchedTo - offset);
-        for (; i + sizeof InfoBlockMagic <= size; ++i) {
-            // A block cut by the piece's end is looked at again in the next
-            // piece, unless this piece is the file's last.
-            if (i + InfoBlockSize > size && !last) break;
-            if (std::memcmp(bytes + i, InfoBlockMagic, sizeof InfoBlockMagic) != 0) continue;
-            size_t length = std::min<size_t>(InfoBlockSize, size - i);
-            found(offset + i, std::vector<uint8_t>(bytes + i, bytes + i + length));
-        }
-        searchedTo = offset + i;
-        return true;
-    });
-}
-
-bool IsValidInfoBlock(const std::vector<uint8_t>& block) {
-    return block.size() == InfoBlockSize && Sum8(block, 0, InfoBlockSize) == 0;
-}
-
-std::vector<uint8_t> MakePackageTrailer(uint32_t imageOffset) {
-    std::vector<uint8_t> trailer(PackageTrailerSize, 0);
-    std::copy(TrailerMagic, TrailerMagic + 8, trailer.begin());
-    trailer[8] = 0x01;                      // TrailerFormat
-    trailer[9] = PackageTrailerSize;        // TrailerSize
-    PutU32(trailer, 10, imageOffset);
-    trailer[31] = Sum8(trailer, 0, 31);     // TrailerSum, not negated
-    return trailer;
 }
 
 void PackTool(const std::string& program, const std::string& image, const std::string& output, bool allowUnchecked) {

@@ -10,6 +10,7 @@
 #include "HostFiles.h"
 #include "OutputFile.h"
 #include "RunReport.h"
+#include "SimBoardView.h"
 #include "host/Interrupts.h"
 #include "host/ShownText.h"
 #include "host/dos/RunArguments.h"
@@ -25,14 +26,6 @@ namespace fs = std::filesystem;
 constexpr int FaultStatus = 3;
 constexpr int ReplacedStatus = 4;
 const char* const Program = "tolvex-pc";
-
-sim::Board LoadBoard(const std::string& file) {
-    if (file.empty()) return sim::DemoBoard();
-    std::string error;
-    std::optional<sim::Board> board = sim::LoadBoardFile(file, error);
-    if (!board) throw CommandError(error);
-    return *board;
-}
 
 // Whether two names reach one file: the same path once "." and ".." and
 // links are resolved, or the same existing file.

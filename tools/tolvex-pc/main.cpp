@@ -1,14 +1,17 @@
-// tolvex-pc: runs the Tolvex tool on a simulated PC and makes the files it
-// works on (test images, packaged tools). Its own refusals go to standard
+// tolvex-pc: runs the Tolvex tool on a simulated PC, makes the files it
+// works on (test images, packaged tools), and plays the board's side after
+// the restart (boot, status, cancel, result). Its own refusals go to standard
 // error as one line starting "tolvex-pc: ", with exit status 2.
 #include <CLI/CLI.hpp>
 #include <memory>
 #include <vector>
 
+#include "BootCommand.h"
 #include "InspectCommand.h"
 #include "MakeImageCommand.h"
 #include "NvramCommand.h"
 #include "PackCommand.h"
+#include "RequestCommands.h"
 #include "RunCommand.h"
 #include "SubcommandMain.h"
 
@@ -20,5 +23,9 @@ int main(int argc, char** argv) {
     commands.push_back(std::make_unique<tolvexpc::PackCommand>());
     commands.push_back(std::make_unique<tolvexpc::NvramCommand>());
     commands.push_back(std::make_unique<tolvexpc::InspectCommand>());
+    commands.push_back(std::make_unique<tolvexpc::BootCommand>());
+    commands.push_back(std::make_unique<tolvexpc::StatusCommand>());
+    commands.push_back(std::make_unique<tolvexpc::CancelCommand>());
+    commands.push_back(std::make_unique<tolvexpc::ResultCommand>());
     return tolvexpc::RunSubcommands(app, "tolvex-pc", commands, argc, argv);
 }

@@ -194,11 +194,14 @@ class Env:
             argv += ["-drive", "file=%s,format=raw,if=virtio" % disk]
         return argv + list(extra)
 
-    def qemu_q35(self, disk, vars_file, scenario, extra=(), relaxed=True, blocks=None, kernel_args=()):
+    def qemu_q35(self, disk, vars_file, scenario, extra=(), relaxed=True, blocks=None, kernel_args=(), block_file=None):
         """The Q35 machine on OVMF (code read-only, a copy of the variables),
         the block written into RAM at E0100h by a generic loader; blocks
         [(address, bytes)] instead plants those, the guest dumping the
-        first."""
+        first; block_file, the bytes of a file at E0100h."""
+        if block_file is not None:
+            with open(block_file, "rb") as f:
+                blocks = [(firmware.OVMF_BLOCK_ADDRESS, f.read())]
         if blocks is None:
             blocks = [(firmware.OVMF_BLOCK_ADDRESS, firmware.Block.bytes())]
         loaders = []

@@ -92,17 +92,29 @@ def seabios_with_markers(out_path):
     return places
 
 
-def seabios_with_block(out_path, address):
+def seabios_with_block(out_path, address, block=None):
+    """A copy with `block` (default: the planted one) at the address."""
     with open(SEABIOS, "rb") as f:
         bios = bytearray(f.read())
     at = _rom_offset(bios, address)
     if bios[at:at + 64] != bytes(64):
         raise RuntimeError("the ROM area at %05Xh is not blank" % address)
-    bios[at:at + 64] = Block.bytes()
+    bios[at:at + 64] = block or Block.bytes()
     tmp = out_path + ".tmp"
     with open(tmp, "wb") as f:
         f.write(bios)
     os.replace(tmp, out_path)
+
+
+def image_block(image):
+    """The first valid "$CN1368$" block of an image: what a board that
+    flashed it would publish."""
+    at = image.find(b"$CN1368$")
+    while at >= 0:
+        if at + 64 <= len(image) and sum(image[at:at + 64]) & 0xFF == 0:
+            return bytes(image[at:at + 64])
+        at = image.find(b"$CN1368$", at + 1)
+    raise ValueError("no valid block in the image")
 
 
 def seabios_key():

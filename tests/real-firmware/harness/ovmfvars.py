@@ -77,6 +77,22 @@ def decode(image):
     return found
 
 
+def mark_deleted(path, name, guid):
+    """Marks the live records of a variable deleted, as the firmware does
+    when it consumes it (the state's bit 1 cleared: 3Fh becomes 3Dh);
+    returns how many."""
+    with open(path, "r+b") as f:
+        image = bytearray(f.read())
+        marked = 0
+        for v in decode(image):
+            if v.live and v.name == name and v.guid == guid:
+                image[v.offset + 2] = STATE_LIVE & ~0x02
+                marked += 1
+        f.seek(0)
+        f.write(image)
+    return marked
+
+
 if __name__ == "__main__":
     with open(sys.argv[1], "rb") as f:
         for v in decode(f.read()):

@@ -9,7 +9,7 @@ import shutil
 import struct
 import time
 
-from . import capturecheck, common, expect, fatdisk, firmware, hostview, probejson, qemu, strict, tables
+from . import capturecheck, common, expect, fatdisk, firmware, hostview, ovmfvars, probejson, qemu, strict, tables
 from .common import ALT_PROGRAM, ALT_STAGING, PROGRAM, STAGING, Checks  # noqa: F401 (Checks: for run)
 
 # --- 1 -------------------------------------------------------------------
@@ -372,6 +372,86 @@ def checks_before_the_run(env, c):
             {"lockdown": True, "lock": True, "power": True, "drive C": True, "variable store": True})
 
 
+def _stage_uefi(env, c, name):
+    """A FAT disk with the package and fresh OVMF variables, staged with
+    efivarfs and /NR in a first boot."""
+    disk = common.package_disk(env, name)
+    vars_file = env.path(name + "-vars.fd")
+    firmware.fresh_ovmf_vars(vars_file)
+    r = qemu.run_guest(env.qemu_q35(disk, vars_file, "efi-first"), env.work, name + "-stage")
+    c.guest(r)
+    status, _ = r.step("run")
+    c.equal("staged with efivarfs and /NR: status 0", status, 0)
+    return disk, vars_file
+
+
+def _said(c, what, out, text):
+    c.check(what, text in out, "output:\n      " + "\n      ".join(out.strip().split("\n")))
+
+
+def cancel_uefi(env, c):
+    disk, vars_file = _stage_uefi(env, c, "cancel")
+    r = qemu.run_guest(env.qemu_q35(disk, vars_file, "efi-status-cancel"), env.work, "cancel")
+    c.guest(r)
+    status, out = r.step("status")
+    c.equal("after the reboot: status exits 0", status, 0)
+    _said(c, "status: pending and whole", out, "Status: pending and whole")
+    _said(c, "status: the file on the mounted FAT disk", out, "Staging file: /mnt/c/TOOLS/DOSROM")
+    status, out = r.step("cancel")
+    c.equal("cancel exits 0", status, 0)
+    _said(c, "cancel: the request withdrawn", out, "Withdrew the flash request for \\TOOLS\\DOSROM.")
+    _said(c, "cancel: the file removed", out, "Removed /mnt/c/TOOLS/DOSROM.")
+    status, out = r.step("status2")
+    c.equal("status after cancel exits 4 (nothing pending)", status, 4)
+    c.equal("variables file after power-off: no live flash request", common.live_requests(vars_file), [])
+    c.equal("FAT disk after power-off: no TOOLS\\DOSROM",
+            fatdisk.read(disk, "TOOLS\\DOSROM", env.path("cancel-DOSROM")), None)
+
+
+def result_uefi(env, c):
+    disk, vars_file = _stage_uefi(env, c, "result-uefi")
+    r = qemu.run_guest(env.qemu_q35(disk, vars_file, "efi-result"), env.work, "result-uefi-before")
+    c.guest(r)
+    status, out = r.step("result")
+    c.equal("OVMF does not act on the request: result exits 4", status, 4)
+    _said(c, "result: not applied yet", out, "Result: not applied yet")
+
+    # The harness plays the board maker's firmware between the two boots:
+    # the request consumed, the staged image's block published.
+    c.equal("the harness marks the request's record deleted",
+            ovmfvars.mark_deleted(vars_file, expect.REQUEST_NAME, expect.REQUEST_GUID), 1)
+    block_file = env.path("result-uefi-block.bin")
+    with open(env.image, "rb") as f, open(block_file, "wb") as out_file:
+        out_file.write(firmware.image_block(f.read()))
+    r = qemu.run_guest(env.qemu_q35(disk, vars_file, "efi-result", block_file=block_file), env.work,
+                       "result-uefi-after")
+    c.guest(r)
+    status, out = r.step("result")
+    c.equal("after the firmware's update: result exits 0", status, 0)
+    _said(c, "result: updated", out, "Result: updated: the firmware now runs P2.10 (2026/12/01)")
+
+
+def result_seabios(env, c):
+    disk = common.package_disk(env, "result-seabios")
+    r = qemu.run_guest(env.qemu_pc(disk, "smi-stage-result"), env.work, "result-seabios-before")
+    c.guest(r)
+    status, out = r.step("run")
+    c.equal("no request can be set on SeaBIOS: the run exits 1", status, 1)
+    status, out = r.step("result")
+    c.equal("result exits 1", status, 1)
+    _said(c, "result: not applied", out, "Result: not applied: the request is gone and the firmware still runs "
+          "P2.07B (2026/11/02), not the staged P2.10 (2026/12/01)")
+
+    bios = env.path("result-seabios-bios.bin")
+    with open(env.image, "rb") as f:
+        firmware.seabios_with_block(bios, env.seabios_block, firmware.image_block(f.read()))
+    r = qemu.run_guest(env.qemu_pc(disk, "smi-result", bios=bios), env.work, "result-seabios-after")
+    c.guest(r)
+    status, out = r.step("result")
+    c.equal("with the staged image's block in the SeaBIOS copy: result exits 0", status, 0)
+    _said(c, "result: updated", out, "Result: updated: the firmware now runs P2.10 (2026/12/01)")
+
+
 ALL = [
     ("probe-seabios", "pc + SeaBIOS: probe sees the planted block, RSDP, FACP port, PCI", probe_on_seabios),
     ("main-road-seabios", "pc + SeaBIOS: staging on FAT, one SMI with the call's registers", main_road_on_seabios),
@@ -379,4 +459,8 @@ ALL = [
     ("capture-replay", "capture in the guest, replayed on the simulated PC", capture_replayed),
     ("restart", "restart resets the guest; /NR powers it off", restart),
     ("checks", "the checks before a run: lockdown, a too small FAT disk, probe --json's FAT list", checks_before_the_run),
+    ("cancel-uefi", "q35 + OVMF: status after the reboot, cancel leaves no request and no DOSROM", cancel_uefi),
+    ("result-uefi", "q35 + OVMF: result before and after the harness plays the firmware", result_uefi),
+    ("result-seabios", "pc + SeaBIOS: result without a request, then with the staged block in the ROM",
+     result_seabios),
 ] + strict.ALL

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace tolvexpc {
+namespace request {
 
 // Lines of text, each ended with a line feed; a datum too short for its
 // header or with an odd path length says so instead of guessing.
@@ -14,4 +14,4 @@ std::string DescribeFlashRequest(const std::vector<uint8_t>& data);
 // The names of the option bits set in Flags, e.g. "FlagX FlagALL".
 std::string FlagNames(uint16_t flags);
 
-} // namespace tolvexpc
+} // namespace request

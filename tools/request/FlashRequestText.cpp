@@ -1,10 +1,12 @@
-#include "FlashRequestText.h"
+#include "request/FlashRequestText.h"
 
 #include <cstdio>
 
-#include "LittleEndian.h"
+#include "host/staged/LittleEndian.h"
 
-namespace tolvexpc {
+namespace request {
+
+using namespace staged;
 
 namespace {
 
@@ -69,4 +71,4 @@ std::string DescribeFlashRequest(const std::vector<uint8_t>& data) {
     return text;
 }
 
-} // namespace tolvexpc
+} // namespace request

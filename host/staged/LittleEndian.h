@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace tolvexpc {
+namespace staged {
 
 inline void PutU16(std::vector<uint8_t>& bytes, size_t at, uint16_t value) {
     bytes.at(at) = static_cast<uint8_t>(value);
@@ -32,4 +32,4 @@ inline uint8_t Sum8(const std::vector<uint8_t>& bytes, size_t from, size_t count
     return sum;
 }
 
-} // namespace tolvexpc
+} // namespace staged
