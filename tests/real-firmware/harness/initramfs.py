@@ -2,6 +2,7 @@
 written as a newc archive by this module (so /dev/console needs no mknod)."""
 
 import os
+import subprocess
 import stat
 
 from . import kernel
@@ -64,7 +65,12 @@ def build(out_path, busybox, tolvex_linux, modules_dir, version, work):
         init = f.read()
     with open(busybox, "rb") as f:
         bb = f.read()
-    with open(tolvex_linux, "rb") as f:
+    # The program goes in without its debug information: with it, the
+    # initramfs outgrows what the kernel can unpack beside OVMF in the
+    # guest's memory.
+    stripped = os.path.join(work, "tolvex-linux.stripped")
+    subprocess.run(["objcopy", "--strip-debug", tolvex_linux, stripped], check=True)
+    with open(stripped, "rb") as f:
         tool = f.read()
     tmp = out_path + ".tmp"
     with open(tmp, "wb") as out:

@@ -100,6 +100,7 @@ def main_road_on_seabios(env, c):
     c.guest(r)
     common.block_in_guest(c, r, env.seabios_block)
     status, out = r.raw_step("run")
+    out = expect.without_progress(out)  # tolvex-linux's own line on the console
     c.equal("the tool's console bytes, CRs included", out, expect.main_road_bytes(PROGRAM, fail_set=True))
     c.equal("the tool ends with status 1 (no handler for EFh)", status, 1)
 
@@ -145,8 +146,9 @@ def request_in_uefi_store(env, c):
     c.guest(r)
     common.block_in_guest(c, r, firmware.OVMF_BLOCK_ADDRESS)
     status, out = r.raw_step("run")
+    text = out.decode("latin-1").replace("\r", "")
     c.check("first run: the copy's progress on standard error, the console's terminal",
-            expect.progress_shown(out.decode("latin-1"), STAGING), out)
+            expect.progress_shown(text, STAGING), text)
     c.equal("first run: console bytes", expect.without_progress(out), expect.main_road_bytes(PROGRAM))
     c.equal("first run: status 0 with /NR", status, 0)
     staged = fatdisk.read(disk, "TOOLS\\DOSROM", env.path("uefi-DOSROM"))
@@ -163,6 +165,7 @@ def request_in_uefi_store(env, c):
     c.equal("second boot: efivarfs gives back attributes and data", common.hex_dump_bytes(out),
             struct.pack("<I", expect.REQUEST_ATTRIBUTES) + first)
     status, out = r.raw_step("run")
+    out = expect.without_progress(out)  # tolvex-linux's own line on the console
     c.equal("second run: console bytes", out, expect.main_road_bytes(ALT_PROGRAM))
     c.equal("second run: status 0", status, 0)
     status, out = r.step("readback2")

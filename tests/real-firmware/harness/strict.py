@@ -57,6 +57,7 @@ def q35_seabios(env, c):
     c.check("the host took its view of the guest", "rom" in host)
     c.check("host: the guest's MCFG names a configuration window", bool(hostview.mcfg_windows(host.get("acpi", {}))))
     status, out = r.raw_step("run")
+    out = expect.without_progress(out)  # tolvex-linux's own line on the console
     c.equal("run: console bytes, CRs included", out, expect.main_road_bytes(PROGRAM, fail_set=True))
     c.equal("run: status 1 (SeaBIOS has no handler for the call)", status, 1)
     staged = fatdisk.read(disk, "TOOLS\\DOSROM", env.path("q35-seabios-DOSROM"))
@@ -89,6 +90,7 @@ def q35_ovmf_strict(env, c):
         c.equal("host: the block planted at %05Xh is in guest memory" % address, rom[at:at + 64], data)
     c.equal("host: the search rule picks the good block at E8003h", hostview.block_winner(rom), 0xE8003)
     status, out = r.raw_step("run")
+    out = expect.without_progress(out)  # tolvex-linux's own line on the console
     c.equal("run: console bytes, CRs included", out, expect.main_road_bytes(PROGRAM))
     c.equal("run: status 0 with /NR (efivarfs, strict /dev/mem)", status, 0)
     staged = fatdisk.read(disk, "TOOLS\\DOSROM", env.path("q35-ovmf-DOSROM"))
