@@ -31,48 +31,33 @@ DosFile::~DosFile() {
     Interrupt(0x21, r);
 }
 
-size_t DosFile::ReadBytes(void* buffer, size_t count) {
-    auto* out = static_cast<uint8_t*>(buffer);
-    size_t done = 0;
-    while (done < count) {
-        const uint32_t piece = count - done < kLargestTransfer ? static_cast<uint32_t>(count - done) : kLargestTransfer;
-        const FarAddress at = Far(out + done);
-        InterruptRegisters r;
-        r.eax = 0x3F00;
-        r.ebx = handle_;
-        r.ecx = piece;
-        r.ds = at.segment;
-        r.edx = at.offset;
-        r = Interrupt(0x21, r);
-        if ((r.flags & CarryFlag) != 0) break;
-        const uint32_t got = r.eax & 0xFFFF;
-        done += got;
-        if (got < piece) break;
-    }
-    return done;
-}
-
-size_t DosFile::WriteBytes(const void* buffer, size_t count) {
-    const auto* in = static_cast<const uint8_t*>(buffer);
+// INT 21h function 3Fh (read) or 40h (write) in pieces that each stay in
+// one segment; stops at the first short piece (end of file, full disk).
+size_t DosFile::Transfer(uint8_t function, const void* buffer, size_t count) {
+    const auto* bytes = static_cast<const uint8_t*>(buffer);
     size_t done = 0;
     // A write of no bytes would cut the file at the position: never made.
     while (done < count) {
         const uint32_t piece = count - done < kLargestTransfer ? static_cast<uint32_t>(count - done) : kLargestTransfer;
-        const FarAddress at = Far(in + done);
+        const FarAddress at = Far(bytes + done);
         InterruptRegisters r;
-        r.eax = 0x4000;
+        r.eax = static_cast<uint32_t>(function) << 8;
         r.ebx = handle_;
         r.ecx = piece;
         r.ds = at.segment;
         r.edx = at.offset;
         r = Interrupt(0x21, r);
         if ((r.flags & CarryFlag) != 0) break;
-        const uint32_t put = r.eax & 0xFFFF;
-        done += put;
-        if (put < piece) break;  // the disk is full
+        const uint32_t moved = r.eax & 0xFFFF;
+        done += moved;
+        if (moved < piece) break;
     }
     return done;
 }
+
+size_t DosFile::ReadBytes(void* buffer, size_t count) { return Transfer(0x3F, buffer, count); }
+
+size_t DosFile::WriteBytes(const void* buffer, size_t count) { return Transfer(0x40, buffer, count); }
 
 size_t DosFile::RawRead(void* buffer, size_t count) {
     if (!text_) return ReadBytes(buffer, count);

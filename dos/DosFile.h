@@ -21,6 +21,7 @@ protected:
     bool PositionsCountBytes() const override { return !text_; }
 
 private:
+    size_t Transfer(uint8_t function, const void* buffer, size_t count);
     size_t ReadBytes(void* buffer, size_t count);
     size_t WriteBytes(const void* buffer, size_t count);
 

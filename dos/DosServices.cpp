@@ -18,6 +18,20 @@ constexpr uint32_t kLargestEnvironment = 0x8000;
 
 bool Failed(const InterruptRegisters& r) { return (r.flags & CarryFlag) != 0; }
 
+void CloseHandle(uint16_t handle) {
+    InterruptRegisters r;
+    r.eax = 0x3E00;
+    r.ebx = handle;
+    Interrupt(0x21, r);
+}
+
+// The DOS file for a handle; the handle closed when no memory is left for it.
+platform::File* Adopt(uint16_t handle, bool text, bool append) {
+    auto* file = new (std::nothrow) DosFile(handle, text, append);
+    if (file == nullptr) CloseHandle(handle);
+    return file;
+}
+
 InterruptRegisters WithPath(uint16_t ax, const char* path) {
     const FarAddress at = Far(path);
     InterruptRegisters r;
@@ -95,14 +109,7 @@ platform::File* DosServices::Open(const char* path, const char* mode) {
         opened = OpenHandle(path, access, handle);
     }
     if (!opened) return nullptr;
-    auto* file = new (std::nothrow) DosFile(handle, parsed.text, parsed.kind == 'a');
-    if (file == nullptr) {
-        InterruptRegisters r;
-        r.eax = 0x3E00;
-        r.ebx = handle;
-        Interrupt(0x21, r);
-    }
-    return file;
+    return Adopt(handle, parsed.text, parsed.kind == 'a');
 }
 
 // DOS appends the name it makes (at most 8 characters, a dot, 3 and the
@@ -114,15 +121,7 @@ platform::File* DosServices::CreateUnique(char* path, size_t size) {
     r.ecx = 0;
     r = Interrupt(0x21, r);
     if (Failed(r)) return nullptr;
-    const uint16_t handle = static_cast<uint16_t>(r.eax);
-    auto* file = new (std::nothrow) DosFile(handle, false, false);
-    if (file == nullptr) {
-        InterruptRegisters close;
-        close.eax = 0x3E00;
-        close.ebx = handle;
-        Interrupt(0x21, close);
-    }
-    return file;
+    return Adopt(static_cast<uint16_t>(r.eax), false, false);
 }
 
 // DOS renames only to a name that is free: an existing target goes first.
@@ -130,10 +129,7 @@ bool DosServices::Rename(const char* from, const char* to) {
     if (from == nullptr || to == nullptr) return false;
     uint16_t handle;
     if (!OpenHandle(from, 0x3D00, handle)) return false;
-    InterruptRegisters close;
-    close.eax = 0x3E00;
-    close.ebx = handle;
-    Interrupt(0x21, close);
+    CloseHandle(handle);
     Remove(to);
     InterruptRegisters r = WithPath(0x5600, from);
     const FarAddress target = Far(to);
