@@ -1,36 +1,17 @@
 """ACPI facts read on the host from guest memory, without the tool: the
-RSDP in E0000h-FFFFFh, the RSDT it points to, the FACP's SMI command port."""
+real-firmware harness's readers of the RSDP, the RSDT and the FACP, and the
+FACP of a running guest read through QMP."""
 
 import struct
 
 from .block import ROM_AREA
+from .realfirmware import module
 
-
-def find_rsdp(rom_area):
-    """(address, RSDT address) of the first "RSD PTR " at a 16-byte boundary
-    whose first 20 bytes add up to 0, else None."""
-    for off in range(0, len(rom_area) - 20, 16):
-        if rom_area[off:off + 8] == b"RSD PTR " and sum(rom_area[off:off + 20]) & 0xFF == 0:
-            rsdt, = struct.unpack_from("<I", rom_area, off + 16)
-            return ROM_AREA + off, rsdt
-    return None
-
-
-def table_ok(table, signature):
-    if len(table) < 36 or table[0:4] != signature:
-        return False
-    length, = struct.unpack_from("<I", table, 4)
-    return length == len(table) and sum(table) & 0xFF == 0
-
-
-def rsdt_entries(rsdt):
-    length, = struct.unpack_from("<I", rsdt, 4)
-    return [struct.unpack_from("<I", rsdt, at)[0] for at in range(36, length, 4)]
-
-
-def smi_command_port(facp):
-    port, = struct.unpack_from("<I", facp, 48)
-    return port
+_tables = module("tables")
+find_rsdp = _tables.find_rsdp
+table_ok = _tables.table_ok
+rsdt_entries = _tables.rsdt_entries
+smi_command_port = _tables.smi_command_port
 
 
 def facp_from_guest(qmp, scratch):
