@@ -8,6 +8,8 @@ stream lines in "\\n"; no colour codes reach a file."""
 import struct
 import uuid
 
+from .realfirmware import module
+
 BANNER = b"Tolvex v1.0.24\n\r"
 NOT_FOR_PLATFORM = b"This utility is not for this platform!\n\r"
 FINDING = b"Finding model name...\n"
@@ -81,10 +83,5 @@ def wrapped_image(program, image):
     return bytes(record) + image + bytes(trailer)
 
 
-def flash_request(staging_path, offset, flags=0):
-    """The variable's data for a DOS staging path such as C:\\TOOLS\\DOSROM."""
-    path = staging_path.split(":", 1)[1] if ":" in staging_path else staging_path
-    path = "".join(c.upper() if "a" <= c <= "z" else c for c in path)
-    wide = b"".join(bytes([ord(c), 0]) for c in path)
-    size = 9 + len(wide)
-    return struct.pack("<BHBIB", 2, flags, size & 0xFF, offset, 0) + wide
+# The variable's data for a DOS staging path: the real-firmware harness's.
+flash_request = module("expect").flash_request
