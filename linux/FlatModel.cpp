@@ -1,8 +1,8 @@
 #include "linux/FlatModel.h"
 
-#include <cstdio>
 #include <string>
 
+#include "host/HexText.h"
 #include "host/RunEnd.h"
 
 namespace linuxpc {
@@ -10,12 +10,6 @@ namespace linuxpc {
 namespace {
 constexpr uint32_t kProtectionEnable = 1;
 constexpr uint32_t kPaging = 0x80000000u;
-
-std::string Hex(uint32_t value, int digits) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%0*Xh", digits, value);
-    return text;
-}
 } // namespace
 
 void FlatModel::LoadGdt(const uint8_t image[6]) {
@@ -38,7 +32,7 @@ void FlatModel::LoadFs(uint16_t selector) {
     platform::SegmentLoad outcome = platform::LocateDescriptor(selector, gdtLimit_, offset);
     if (outcome == platform::SegmentLoad::Loaded) {
         if (!read_(gdtBase_ + offset, d, 8)) {
-            host::RaiseFault("the descriptor table at " + Hex(gdtBase_, 8) + " cannot be read");
+            host::RaiseFault("the descriptor table at " + host::Hex(gdtBase_, 8) + " cannot be read");
         }
         outcome = platform::LoadDescriptor(fs_, selector, d);
     }
@@ -50,21 +44,21 @@ void FlatModel::LoadFs(uint16_t selector) {
         return;
     case platform::SegmentLoad::LocalTable:
     case platform::SegmentLoad::BeyondTable:
-        host::RaiseFault("general-protection fault: FS selector " + Hex(selector, 4) + " lies beyond the descriptor table");
+        host::RaiseFault("general-protection fault: FS selector " + host::Hex(selector, 4) + " lies beyond the descriptor table");
     case platform::SegmentLoad::NotReadable:
-        host::RaiseFault("general-protection fault: FS selector " + Hex(selector, 4) + " is not a readable segment");
+        host::RaiseFault("general-protection fault: FS selector " + host::Hex(selector, 4) + " is not a readable segment");
     case platform::SegmentLoad::Privilege:
-        host::RaiseFault("general-protection fault: FS selector " + Hex(selector, 4) +
+        host::RaiseFault("general-protection fault: FS selector " + host::Hex(selector, 4) +
                          " asks a privilege level its descriptor does not grant");
     case platform::SegmentLoad::NotPresent:
-        host::RaiseFault("segment-not-present fault: FS selector " + Hex(selector, 4));
+        host::RaiseFault("segment-not-present fault: FS selector " + host::Hex(selector, 4));
     }
 }
 
 uint32_t FlatModel::FsLinear(uint32_t offset, unsigned bytes, bool write) const {
     if (!fs_.usable) host::RaiseFault("general-protection fault: access through a null FS selector");
     if (!fs_.Holds(offset, bytes)) {
-        host::RaiseFault("general-protection fault: FS:" + Hex(offset, 8) + " lies beyond the FS limit " + Hex(fs_.limit, 8) +
+        host::RaiseFault("general-protection fault: FS:" + host::Hex(offset, 8) + " lies beyond the FS limit " + host::Hex(fs_.limit, 8) +
                          (fs_.expandDown ? " (expand-down)" : ""));
     }
     if (write && !fs_.writable) host::RaiseFault("general-protection fault: write through a read-only FS");

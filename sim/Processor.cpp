@@ -1,20 +1,9 @@
 #include "sim/Processor.h"
 
-#include <cstdio>
-
+#include "host/HexText.h"
 #include "host/RunEnd.h"
 
 namespace sim {
-
-namespace {
-
-std::string Hex(uint64_t value, int digits) {
-    char text[24];
-    std::snprintf(text, sizeof text, "%0*llXh", digits, static_cast<unsigned long long>(value));
-    return text;
-}
-
-} // namespace
 
 Processor::Processor(const Board& board, PhysicalMemory& memory) : memory_(memory), msrs_(board.msrs) {
     for (const CpuidLeaf& leaf : board.cpuid) cpuid_[leaf.leaf] = platform::CpuidResult{leaf.eax, leaf.ebx, leaf.ecx, leaf.edx};
@@ -40,7 +29,7 @@ void Processor::LoadFs(uint16_t selector) {
         platform::LoadRealMode(fs_, selector);
         return;
     }
-    const std::string load = "MOV FS," + Hex(selector, 4);
+    const std::string load = "MOV FS," + host::Hex(selector, 4);
     uint32_t index = 0;
     uint8_t d[8] = {};
     platform::SegmentLoad outcome = platform::LocateDescriptor(selector, gdtLimit_, index);
@@ -57,12 +46,12 @@ void Processor::LoadFs(uint16_t selector) {
     case platform::SegmentLoad::LocalTable:
         host::RaiseFault("general-protection fault: " + load + " names the LDT, none is loaded");
     case platform::SegmentLoad::BeyondTable:
-        host::RaiseFault("general-protection fault: " + load + " lies beyond the descriptor table limit " + Hex(gdtLimit_, 4));
+        host::RaiseFault("general-protection fault: " + load + " lies beyond the descriptor table limit " + host::Hex(gdtLimit_, 4));
     case platform::SegmentLoad::NotReadable:
-        host::RaiseFault("general-protection fault: " + load + " with descriptor access byte " + Hex(d[5], 2) +
+        host::RaiseFault("general-protection fault: " + load + " with descriptor access byte " + host::Hex(d[5], 2) +
                          " (not a readable segment)");
     case platform::SegmentLoad::Privilege:
-        host::RaiseFault("general-protection fault: " + load + " with descriptor access byte " + Hex(d[5], 2) +
+        host::RaiseFault("general-protection fault: " + load + " with descriptor access byte " + host::Hex(d[5], 2) +
                          " (privilege level below the selector's)");
     case platform::SegmentLoad::NotPresent:
         host::RaiseFault("segment-not-present fault: " + load);
@@ -72,23 +61,23 @@ void Processor::LoadFs(uint16_t selector) {
 uint32_t Processor::FsLinear(uint32_t offset, unsigned bytes, bool write) const {
     if (!fs_.usable) host::RaiseFault("general-protection fault: access through FS holding the null selector");
     if (!fs_.Holds(offset, bytes)) {
-        host::RaiseFault("general-protection fault: FS:" + Hex(offset, 8) + " (" + std::to_string(bytes * 8) +
-                   "-bit access) lies outside the FS segment (limit " + Hex(fs_.limit, 8) +
+        host::RaiseFault("general-protection fault: FS:" + host::Hex(offset, 8) + " (" + std::to_string(bytes * 8) +
+                   "-bit access) lies outside the FS segment (limit " + host::Hex(fs_.limit, 8) +
                    (fs_.expandDown ? ", expand-down" : "") + "); FS was not given a flat limit");
     }
-    if (write && !fs_.writable) host::RaiseFault("general-protection fault: write to FS:" + Hex(offset, 8) + ", a read-only segment");
+    if (write && !fs_.writable) host::RaiseFault("general-protection fault: write to FS:" + host::Hex(offset, 8) + ", a read-only segment");
     return fs_.base + offset;
 }
 
 uint64_t Processor::ReadMsr(uint32_t index) const {
     auto it = msrs_.find(index);
-    if (it == msrs_.end()) host::RaiseFault("general-protection fault: RDMSR of unimplemented register " + Hex(index, 8));
+    if (it == msrs_.end()) host::RaiseFault("general-protection fault: RDMSR of unimplemented register " + host::Hex(index, 8));
     return it->second;
 }
 
 void Processor::WriteMsr(uint32_t index, uint64_t value) {
     auto it = msrs_.find(index);
-    if (it == msrs_.end()) host::RaiseFault("general-protection fault: WRMSR of unimplemented register " + Hex(index, 8));
+    if (it == msrs_.end()) host::RaiseFault("general-protection fault: WRMSR of unimplemented register " + host::Hex(index, 8));
     it->second = value;
 }
 

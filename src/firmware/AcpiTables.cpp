@@ -7,9 +7,9 @@
 
 #include "base/Console.h"
 #include "base/Create.h"
+#include "base/LittleEndian.h"
 #include "base/OutStream.h"
 #include "base/ProgramObjects.h"
-#include "firmware/LittleEndian.h"
 #include "firmware/PointerList.h"
 #include "hw/HardwareAccess.h"
 

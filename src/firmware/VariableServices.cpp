@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "base/Create.h"
+#include "base/LittleEndian.h"
 #include "firmware/AcpiTables.h"
-#include "firmware/LittleEndian.h"
 #include "platform/Platform.h"
 #include "text/WideString.h"
 
