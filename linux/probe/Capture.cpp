@@ -206,14 +206,13 @@ void CaptureSysfsTables(LinuxPc& pc, Writer& writer, Board& board) {
 }
 
 void CaptureSmi(AcpiTables* tables, Board& board, CaptureResult& result) {
-    uint32_t length = 0;
-    const uint8_t* facp = tables != nullptr ? tables->CopyTable(String("FACP"), &length) : nullptr;
-    if (facp == nullptr || length < AcpiTables::kSmiCommandOffset + 2) {
+    uint16_t port = 0;
+    if (tables == nullptr || !tables->SmiCommandPort(port)) {
         result.left_out.push_back("SMI command port: no FACP found through an RSDP in E0000h-FFFFFh (the copy "
                                   "keeps the simulated PC's default port)");
         return;
     }
-    board.smi << "[smi]\nport = " << host::HexLiteral(facp[AcpiTables::kSmiCommandOffset] | (facp[AcpiTables::kSmiCommandOffset + 1] << 8))
+    board.smi << "[smi]\nport = " << host::HexLiteral(port)
               << "\n# Whether the firmware answers the variable call is not seen without an SMI, which a\n"
                  "# capture does not raise: the copy answers it. Set false for a firmware without one.\n"
                  "handler = true\n\n";

@@ -139,11 +139,8 @@ void ProbeWithTool(ProbeReport& report, const Root& root) {
         if (tables->GetEntry(0, entry)) report.rsdp = entry.Address;
         if (tables->GetEntry(1, entry)) report.rsdt = entry.Address;
         if (tables->FindTable(String("FACP"), entry)) report.facp = entry.Address;
-        uint32_t length = 0;
-        const uint8_t* facp = tables->CopyTable(String("FACP"), &length);
-        if (facp != nullptr && length >= AcpiTables::kSmiCommandOffset + 2) {
-            report.smiCommandPort = le::Get16(facp + AcpiTables::kSmiCommandOffset);
-        }
+        uint16_t port = 0;
+        if (tables->SmiCommandPort(port)) report.smiCommandPort = port;
     }
     Destroy(tables);
 

@@ -179,6 +179,14 @@ const uint8_t* AcpiTables::CopyTable(const String& signature, uint32_t* length) 
     return TableCopy;
 }
 
+bool AcpiTables::SmiCommandPort(uint16_t& port) {
+    uint32_t length = 0;
+    const uint8_t* facp = CopyTable(String("FACP"), &length);
+    if (facp == nullptr || length < kSmiCommandOffset + 2) return false;
+    port = le::Get16(facp + kSmiCommandOffset);
+    return true;
+}
+
 bool AcpiTables::GetEntry(int16_t index, TableEntry& out) {
     if (Tables == nullptr || index < 0 || index >= Tables->Count()) return false;
     Current = EntryAt(index);
