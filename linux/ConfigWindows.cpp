@@ -4,18 +4,14 @@
 #include <fstream>
 #include <iterator>
 
+#include "base/LittleEndian.h"
+
 namespace linuxpc {
 
 namespace {
 
 constexpr size_t kMcfgEntries = 44;  // the header and 8 reserved bytes
 constexpr size_t kMcfgEntryBytes = 16;
-
-uint64_t Le(const std::vector<uint8_t>& bytes, size_t at, int count) {
-    uint64_t value = 0;
-    for (int i = 0; i < count; ++i) value |= uint64_t{bytes[at + i]} << (8 * i);
-    return value;
-}
 
 bool ParseWindow(const std::string& line, ConfigWindow& window) {
     unsigned long long first = 0, last = 0;
@@ -55,12 +51,12 @@ ConfigWindows ConfigWindows::FromMcfg(const std::vector<uint8_t>& table) {
     if (table.size() < kMcfgEntries || table[0] != 'M' || table[1] != 'C' || table[2] != 'F' || table[3] != 'G') {
         return result;
     }
-    const size_t length = static_cast<size_t>(Le(table, 4, 4));
+    const size_t length = static_cast<size_t>(le::Get32(table.data() + 4));
     const size_t end = length < table.size() ? length : table.size();
     for (size_t at = kMcfgEntries; at + kMcfgEntryBytes <= end; at += kMcfgEntryBytes) {
-        const uint64_t base = Le(table, at, 8);
+        const uint64_t base = le::Get64(table.data() + at);
         ConfigWindow window;
-        window.segment = static_cast<uint16_t>(Le(table, at + 8, 2));
+        window.segment = le::Get16(table.data() + at + 8);
         window.startBus = table[at + 10];
         window.endBus = table[at + 11];
         // A window past the end of the address space is none.

@@ -1,8 +1,8 @@
 #include "linux/FlatModel.h"
 
-#include <cstdio>
 #include <string>
 
+#include "host/HexText.h"
 #include "host/RunEnd.h"
 
 namespace linuxpc {
@@ -10,12 +10,6 @@ namespace linuxpc {
 namespace {
 constexpr uint32_t kProtectionEnable = 1;
 constexpr uint32_t kPaging = 0x80000000u;
-
-std::string Hex(uint32_t value, int digits) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%0*Xh", digits, value);
-    return text;
-}
 } // namespace
 
 void FlatModel::LoadGdt(const uint8_t image[6]) {
@@ -30,49 +24,45 @@ void FlatModel::WriteCr0(uint32_t value) {
 
 void FlatModel::LoadFs(uint16_t selector) {
     if ((cr0_ & kProtectionEnable) == 0) {
-        fs_ = selector;
-        base_ = uint32_t{selector} << 4;
-        usable_ = true;
+        platform::LoadRealMode(fs_, selector);
         return;
     }
-    if ((selector & 0xFFFC) == 0) {
-        fs_ = selector;
-        usable_ = false;
-        return;
-    }
-    const uint32_t offset = selector & 0xFFF8u;
-    if ((selector & 4) != 0 || offset + 7 > gdtLimit_) {
-        host::RaiseFault("general-protection fault: FS selector " + Hex(selector, 4) + " lies beyond the descriptor table");
-    }
+    uint32_t offset = 0;
     uint8_t d[8] = {};
-    if (!read_(gdtBase_ + offset, d, 8)) {
-        host::RaiseFault("the descriptor table at " + Hex(gdtBase_, 8) + " cannot be read");
+    platform::SegmentLoad outcome = platform::LocateDescriptor(selector, gdtLimit_, offset);
+    if (outcome == platform::SegmentLoad::Loaded) {
+        if (!read_(gdtBase_ + offset, d, 8)) {
+            host::RaiseFault("the descriptor table at " + host::Hex(gdtBase_, 8) + " cannot be read");
+        }
+        outcome = platform::LoadDescriptor(fs_, selector, d);
     }
-    const uint8_t access = d[5];
-    const bool present = (access & 0x80) != 0;
-    const bool codeOrData = (access & 0x10) != 0;
-    const bool code = (access & 0x08) != 0;
-    if (!codeOrData || code) {
-        host::RaiseFault("general-protection fault: FS selector " + Hex(selector, 4) + " is not a data segment");
+    switch (outcome) {
+    case platform::SegmentLoad::Loaded:
+        return;
+    case platform::SegmentLoad::NullSelector:
+        platform::LoadNullSelector(fs_, selector);
+        return;
+    case platform::SegmentLoad::LocalTable:
+    case platform::SegmentLoad::BeyondTable:
+        host::RaiseFault("general-protection fault: FS selector " + host::Hex(selector, 4) + " lies beyond the descriptor table");
+    case platform::SegmentLoad::NotReadable:
+        host::RaiseFault("general-protection fault: FS selector " + host::Hex(selector, 4) + " is not a readable segment");
+    case platform::SegmentLoad::Privilege:
+        host::RaiseFault("general-protection fault: FS selector " + host::Hex(selector, 4) +
+                         " asks a privilege level its descriptor does not grant");
+    case platform::SegmentLoad::NotPresent:
+        host::RaiseFault("segment-not-present fault: FS selector " + host::Hex(selector, 4));
     }
-    if (!present) host::RaiseFault("segment-not-present fault: FS selector " + Hex(selector, 4));
-    uint32_t limit = d[0] | (d[1] << 8) | ((d[6] & 0x0Fu) << 16);
-    if ((d[6] & 0x80) != 0) limit = (limit << 12) | 0xFFF;
-    fs_ = selector;
-    base_ = d[2] | (d[3] << 8) | (d[4] << 16) | (static_cast<uint32_t>(d[7]) << 24);
-    limit_ = limit;
-    writable_ = (access & 0x02) != 0;
-    usable_ = true;
 }
 
 uint32_t FlatModel::FsLinear(uint32_t offset, unsigned bytes, bool write) const {
-    if (!usable_) host::RaiseFault("general-protection fault: access through a null FS selector");
-    const uint64_t last = uint64_t{offset} + bytes - 1;
-    if (last > limit_) {
-        host::RaiseFault("general-protection fault: FS:" + Hex(offset, 8) + " lies beyond the FS limit " + Hex(limit_, 8));
+    if (!fs_.usable) host::RaiseFault("general-protection fault: access through a null FS selector");
+    if (!fs_.Holds(offset, bytes)) {
+        host::RaiseFault("general-protection fault: FS:" + host::Hex(offset, 8) + " lies beyond the FS limit " + host::Hex(fs_.limit, 8) +
+                         (fs_.expandDown ? " (expand-down)" : ""));
     }
-    if (write && !writable_) host::RaiseFault("general-protection fault: write through a read-only FS");
-    return base_ + offset;
+    if (write && !fs_.writable) host::RaiseFault("general-protection fault: write through a read-only FS");
+    return fs_.base + offset;
 }
 
 } // namespace linuxpc

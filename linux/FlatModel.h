@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/Segment.h"
+
 namespace linuxpc {
 
 class FlatModel {
@@ -23,16 +25,17 @@ public:
     uint32_t Cr0() const { return cr0_; }
     // Setting paging raises a fault: there are no page tables to turn on.
     void WriteCr0(uint32_t value);
-    uint16_t Fs() const { return fs_; }
+    uint16_t Fs() const { return fs_.selector; }
     // Protected mode: the descriptor is read from the loaded table and
-    // decoded (a selector beyond the table, a not-present, system or code
-    // descriptor raises a fault; the null selector makes FS unusable).
+    // decoded (a selector beyond the table, a system or execute-only code
+    // descriptor, one with a DPL below the selector's RPL or a not-present
+    // one raises a fault; the null selector makes FS unusable).
     // Real mode: base = selector x 16, the limit stays.
     void LoadFs(uint16_t selector);
     // The linear address of an access of `bytes` at FS:offset; raises a
     // general-protection fault outside the segment or on a read-only write.
     uint32_t FsLinear(uint32_t offset, unsigned bytes, bool write) const;
-    uint32_t FsLimit() const { return limit_; }
+    uint32_t FsLimit() const { return fs_.limit; }
 
 private:
     ReadLinear read_;
@@ -40,11 +43,7 @@ private:
     uint32_t cr0_ = 0x00000010;
     uint16_t gdtLimit_ = 0;
     uint32_t gdtBase_ = 0;
-    uint16_t fs_ = 0;
-    uint32_t base_ = 0;
-    uint32_t limit_ = 0xFFFF;  // real-mode limit at power-on
-    bool usable_ = true;
-    bool writable_ = true;
+    platform::SegmentRegister fs_;
 };
 
 } // namespace linuxpc

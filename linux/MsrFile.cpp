@@ -1,25 +1,19 @@
 #include "linux/MsrFile.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "host/HexText.h"
 #include "host/RunEnd.h"
 
 namespace linuxpc {
 
 namespace {
-std::string Hex(uint32_t index) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%08Xh", index);
-    return text;
-}
-
 std::string Failure(const char* what, uint32_t index, int error) {
-    if (error == EIO) return std::string("general-protection fault: ") + what + " " + Hex(index);
-    return std::string(what) + " " + Hex(index) + ": " + std::strerror(error);
+    if (error == EIO) return std::string("general-protection fault: ") + what + " " + host::Hex(index, 8);
+    return std::string(what) + " " + host::Hex(index, 8) + ": " + std::strerror(error);
 }
 } // namespace
 
@@ -62,7 +56,7 @@ uint64_t MsrFile::Read(uint32_t index) {
 
 void MsrFile::Write(uint32_t index, uint64_t value) {
     std::string error;
-    if (!writable_) host::RaiseFault("model-specific registers are open for reading only, WRMSR " + Hex(index) + " was refused");
+    if (!writable_) host::RaiseFault("model-specific registers are open for reading only, WRMSR " + host::Hex(index, 8) + " was refused");
     if (!Open(error)) host::RaiseFault(error);
     if (pwrite(fd_, &value, sizeof value, static_cast<off_t>(index)) != static_cast<ssize_t>(sizeof value)) {
         host::RaiseFault(Failure("WRMSR", index, errno));

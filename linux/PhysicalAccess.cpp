@@ -1,23 +1,17 @@
 #include "linux/PhysicalAccess.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
 #include <fstream>
 #include <unistd.h>
 
+#include "host/HexText.h"
 #include "host/RunEnd.h"
 
 namespace linuxpc {
 
 namespace {
 constexpr uint64_t kOneMiB = 0x100000;
-
-std::string Hex(uint64_t address) {
-    char text[24];
-    std::snprintf(text, sizeof text, "%08llXh", static_cast<unsigned long long>(address));
-    return text;
-}
 
 bool InOnePage(uint64_t address, unsigned bytes) {
     return (address & (DevMem::kPage - 1)) + bytes <= DevMem::kPage;
@@ -35,10 +29,10 @@ bool PhysicalAccess::IsRam(uint64_t address) const { return address >= kOneMiB &
 
 std::string PhysicalAccess::Refusal(uint64_t address, int errorCode, const std::string& detail) const {
     if (errorCode == EPERM) {
-        return "the kernel refused physical memory at " + Hex(address) +
+        return "the kernel refused physical memory at " + host::Hex(address, 8) +
                " (ranges that the firmware or a driver holds need the boot parameter iomem=relaxed)";
     }
-    return "cannot reach physical memory at " + Hex(address) + ": " + detail;
+    return "cannot reach physical memory at " + host::Hex(address, 8) + ": " + detail;
 }
 
 // A function sysfs does not list answers all ones, as on the bus; so do
@@ -64,7 +58,7 @@ bool PhysicalAccess::ReadOne(uint64_t address, unsigned bytes, uint32_t& value, 
         if (!kcore_) kcore_ = std::make_unique<Kcore>(root_.Path("/proc/kcore"));
         uint8_t data[4] = {};
         if (!kcore_->Read(address, data, bytes)) {
-            error = "cannot read RAM at " + Hex(address) + ": " + kcore_->Error();
+            error = "cannot read RAM at " + host::Hex(address, 8) + ": " + kcore_->Error();
             return false;
         }
         for (unsigned i = 0; i < bytes; ++i) value |= uint32_t{data[i]} << (8 * i);
@@ -111,9 +105,9 @@ bool PhysicalAccess::ReadBytes(uint64_t address, uint8_t* out, size_t count, std
 }
 
 void PhysicalAccess::Write(uint64_t address, unsigned bytes, uint32_t value) {
-    if (!devMem_.Writable()) host::RaiseFault("physical memory is open for reading only, a write at " + Hex(address) + " was refused");
+    if (!devMem_.Writable()) host::RaiseFault("physical memory is open for reading only, a write at " + host::Hex(address, 8) + " was refused");
     if (IsRam(address)) {
-        host::RaiseFault("cannot write RAM at " + Hex(address) + ": Linux gives no write path to RAM above 1 MiB");
+        host::RaiseFault("cannot write RAM at " + host::Hex(address, 8) + ": Linux gives no write path to RAM above 1 MiB");
     }
     if (!InOnePage(address, bytes) || (address & (bytes - 1)) != 0) {
         for (unsigned i = 0; i < bytes; ++i) Write(address + i, 1, (value >> (8 * i)) & 0xFF);

@@ -1,20 +1,9 @@
 #include "sim/Processor.h"
 
-#include <cstdio>
-
+#include "host/HexText.h"
 #include "host/RunEnd.h"
 
 namespace sim {
-
-namespace {
-
-std::string Hex(uint64_t value, int digits) {
-    char text[24];
-    std::snprintf(text, sizeof text, "%0*llXh", digits, static_cast<unsigned long long>(value));
-    return text;
-}
-
-} // namespace
 
 Processor::Processor(const Board& board, PhysicalMemory& memory) : memory_(memory), msrs_(board.msrs) {
     for (const CpuidLeaf& leaf : board.cpuid) cpuid_[leaf.leaf] = platform::CpuidResult{leaf.eax, leaf.ebx, leaf.ecx, leaf.edx};
@@ -37,68 +26,58 @@ void Processor::SetInterruptFlag(bool enabled) {
 
 void Processor::LoadFs(uint16_t selector) {
     if (!ProtectedMode()) {
-        fs_.selector = selector;
-        fs_.base = static_cast<uint32_t>(selector) << 4;
-        fsUsable_ = true;
+        platform::LoadRealMode(fs_, selector);
         return;
     }
-    if ((selector & 0xFFFCu) == 0) {  // null selector: loads, any access faults
-        fs_ = SegmentState{selector, 0, 0};
-        fsUsable_ = false;
+    const std::string load = "MOV FS," + host::Hex(selector, 4);
+    uint32_t index = 0;
+    uint8_t d[8] = {};
+    platform::SegmentLoad outcome = platform::LocateDescriptor(selector, gdtLimit_, index);
+    if (outcome == platform::SegmentLoad::Loaded) {
+        for (unsigned i = 0; i < 8; ++i) d[i] = static_cast<uint8_t>(memory_.Read(gdtBase_ + index + i, 1));
+        outcome = platform::LoadDescriptor(fs_, selector, d);
+    }
+    switch (outcome) {
+    case platform::SegmentLoad::Loaded:
         return;
+    case platform::SegmentLoad::NullSelector:  // loads, any access faults
+        platform::LoadNullSelector(fs_, selector);
+        return;
+    case platform::SegmentLoad::LocalTable:
+        host::RaiseFault("general-protection fault: " + load + " names the LDT, none is loaded");
+    case platform::SegmentLoad::BeyondTable:
+        host::RaiseFault("general-protection fault: " + load + " lies beyond the descriptor table limit " + host::Hex(gdtLimit_, 4));
+    case platform::SegmentLoad::NotReadable:
+        host::RaiseFault("general-protection fault: " + load + " with descriptor access byte " + host::Hex(d[5], 2) +
+                         " (not a readable segment)");
+    case platform::SegmentLoad::Privilege:
+        host::RaiseFault("general-protection fault: " + load + " with descriptor access byte " + host::Hex(d[5], 2) +
+                         " (privilege level below the selector's)");
+    case platform::SegmentLoad::NotPresent:
+        host::RaiseFault("segment-not-present fault: " + load);
     }
-    if ((selector & 4u) != 0) host::RaiseFault("general-protection fault: MOV FS," + Hex(selector, 4) + " names the LDT, none is loaded");
-    uint32_t index = selector & 0xFFF8u;
-    if (index + 7u > gdtLimit_) {
-        host::RaiseFault("general-protection fault: MOV FS," + Hex(selector, 4) + " lies beyond the descriptor table limit " +
-                   Hex(gdtLimit_, 4));
-    }
-    uint32_t at = gdtBase_ + index;
-    uint8_t d[8];
-    for (unsigned i = 0; i < 8; ++i) d[i] = static_cast<uint8_t>(memory_.Read(at + i, 1));
-    uint8_t access = d[5];
-    bool codeOrData = (access & 0x10u) != 0;
-    bool code = (access & 0x08u) != 0;
-    bool readable = (access & 0x02u) != 0;
-    if (!codeOrData || (code && !readable)) {
-        host::RaiseFault("general-protection fault: MOV FS," + Hex(selector, 4) + " with descriptor access byte " + Hex(access, 2) +
-                   " (not a readable segment)");
-    }
-    if ((access & 0x80u) == 0) host::RaiseFault("segment-not-present fault: MOV FS," + Hex(selector, 4));
-    uint32_t limit = d[0] | (d[1] << 8) | ((d[6] & 0x0Fu) << 16);
-    if ((d[6] & 0x80u) != 0) limit = (limit << 12) | 0xFFFu;
-    fs_.selector = selector;
-    fs_.base = d[2] | (d[3] << 8) | (d[4] << 16) | (static_cast<uint32_t>(d[7]) << 24);
-    fs_.limit = limit;
-    fs_.writable = !code && (access & 0x02u) != 0;
-    fs_.expandDown = !code && (access & 0x04u) != 0;
-    fs_.big = (d[6] & 0x40u) != 0;
-    fsUsable_ = true;
 }
 
 uint32_t Processor::FsLinear(uint32_t offset, unsigned bytes, bool write) const {
-    if (!fsUsable_) host::RaiseFault("general-protection fault: access through FS holding the null selector");
-    uint64_t last = static_cast<uint64_t>(offset) + bytes - 1;
-    bool inside = fs_.expandDown ? offset > fs_.limit && last <= (fs_.big ? 0xFFFFFFFFull : 0xFFFFull)
-                                 : last <= fs_.limit;
-    if (!inside) {
-        host::RaiseFault("general-protection fault: FS:" + Hex(offset, 8) + " (" + std::to_string(bytes * 8) +
-                   "-bit access) lies outside the FS segment (limit " + Hex(fs_.limit, 8) +
+    if (!fs_.usable) host::RaiseFault("general-protection fault: access through FS holding the null selector");
+    if (!fs_.Holds(offset, bytes)) {
+        host::RaiseFault("general-protection fault: FS:" + host::Hex(offset, 8) + " (" + std::to_string(bytes * 8) +
+                   "-bit access) lies outside the FS segment (limit " + host::Hex(fs_.limit, 8) +
                    (fs_.expandDown ? ", expand-down" : "") + "); FS was not given a flat limit");
     }
-    if (write && !fs_.writable) host::RaiseFault("general-protection fault: write to FS:" + Hex(offset, 8) + ", a read-only segment");
+    if (write && !fs_.writable) host::RaiseFault("general-protection fault: write to FS:" + host::Hex(offset, 8) + ", a read-only segment");
     return fs_.base + offset;
 }
 
 uint64_t Processor::ReadMsr(uint32_t index) const {
     auto it = msrs_.find(index);
-    if (it == msrs_.end()) host::RaiseFault("general-protection fault: RDMSR of unimplemented register " + Hex(index, 8));
+    if (it == msrs_.end()) host::RaiseFault("general-protection fault: RDMSR of unimplemented register " + host::Hex(index, 8));
     return it->second;
 }
 
 void Processor::WriteMsr(uint32_t index, uint64_t value) {
     auto it = msrs_.find(index);
-    if (it == msrs_.end()) host::RaiseFault("general-protection fault: WRMSR of unimplemented register " + Hex(index, 8));
+    if (it == msrs_.end()) host::RaiseFault("general-protection fault: WRMSR of unimplemented register " + host::Hex(index, 8));
     it->second = value;
 }
 

@@ -8,21 +8,11 @@
 #include <string>
 
 #include "platform/Machine.h"
+#include "platform/Segment.h"
 #include "sim/Board.h"
 #include "sim/PhysicalMemory.h"
 
 namespace sim {
-
-// The segment register with its cached descriptor part, which real-mode
-// loads leave alone apart from the base.
-struct SegmentState {
-    uint16_t selector = 0;
-    uint32_t base = 0;
-    uint32_t limit = 0xFFFF;  // real-mode limit at power-on
-    bool writable = true;
-    bool expandDown = false;
-    bool big = false;         // B bit: an expand-down segment ends at FFFFFFFFh, else at FFFFh
-};
 
 class Processor {
 public:
@@ -48,18 +38,19 @@ public:
 
     // MOV FS. Protected mode: the descriptor is read from the loaded table in
     // simulated memory and decoded; a selector beyond the table, a system or
-    // execute-only descriptor or a not-present one faults; the null selector
+    // execute-only descriptor, one with a DPL below the selector's RPL or a
+    // not-present one faults; the null selector
     // loads an unusable segment. Real mode: base = selector x 16, the cached
     // limit stays.
     void LoadFs(uint16_t selector);
-    const SegmentState& Fs() const { return fs_; }
+    const platform::SegmentRegister& Fs() const { return fs_; }
     // The linear address of an access of `bytes` at FS:offset; faults when
     // the access lies outside the segment or writes a read-only one.
     uint32_t FsLinear(uint32_t offset, unsigned bytes, bool write) const;
     // True when reads of `count` bytes from FS:offset on all lie inside an
     // ordinary (not expand-down) usable FS segment.
     bool FsHolds(uint32_t offset, uint32_t count) const {
-        return fsUsable_ && !fs_.expandDown && count > 0 && uint64_t{offset} + count - 1 <= fs_.limit;
+        return fs_.usable && !fs_.expandDown && fs_.Holds(offset, count);
     }
 
     uint64_t ReadMsr(uint32_t index) const;
@@ -75,8 +66,7 @@ private:
     bool interrupts_ = true;
     uint16_t gdtLimit_ = 0;
     uint32_t gdtBase_ = 0;
-    SegmentState fs_;
-    bool fsUsable_ = true;
+    platform::SegmentRegister fs_;
     std::map<uint32_t, uint64_t> msrs_;
     std::map<uint32_t, platform::CpuidResult> cpuid_;
 };

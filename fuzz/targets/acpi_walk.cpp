@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "base/LittleEndian.h"
 #include "firmware/AcpiTables.h"
-#include "firmware/LittleEndian.h"
 #include "support/FuzzSupport.h"
 #include "support/MemoryChunks.h"
 #include "support/SimulatedBoard.h"

@@ -1,6 +1,6 @@
 #include "host/staged/FlashRequestData.h"
 
-#include "host/staged/LittleEndian.h"
+#include "host/staged/ByteFields.h"
 
 namespace staged {
 

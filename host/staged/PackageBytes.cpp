@@ -6,7 +6,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "host/staged/LittleEndian.h"
+#include "host/staged/ByteFields.h"
 
 namespace staged {
 

@@ -7,7 +7,7 @@
 
 #include "host/ShownText.h"
 #include "host/staged/BlockTexts.h"
-#include "host/staged/LittleEndian.h"
+#include "host/staged/ByteFields.h"
 #include "host/staged/PackageBytes.h"
 
 namespace staged {

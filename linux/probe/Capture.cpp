@@ -13,6 +13,7 @@
 #include "base/Create.h"
 #include "base/ProgramObjects.h"
 #include "firmware/AcpiTables.h"
+#include "host/HexText.h"
 #include "host/NewFile.h"
 #include "host/RunEnd.h"
 #include "hw/HardwareAccess.h"
@@ -39,15 +40,9 @@ constexpr uintmax_t kMaxSysfsTable = 16 * 1024 * 1024;
 const char* const kVariablePrefixes[] = {"NoxELUtility-", "NOX_USER_DEF", "EzUserSetupNVSync-"};
 constexpr uintmax_t kMaxVariableFile = 64 * 1024;
 
-std::string Hex(uint64_t value) {
-    char text[24];
-    std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(value));
-    return text;
-}
-
 std::string ByteList(const uint8_t* bytes, size_t count) {
     std::string text = "[";
-    for (size_t i = 0; i < count; ++i) text += (i ? ", " : "") + Hex(bytes[i]);
+    for (size_t i = 0; i < count; ++i) text += (i ? ", " : "") + host::HexLiteral(bytes[i]);
     return text + "]";
 }
 
@@ -85,7 +80,7 @@ void CaptureMemory(LinuxPc& pc, Writer& writer, Board& board, CaptureResult& res
     std::string error;
     if (!pc.Physical().ReadBytes(kRomStart, rom.data(), rom.size(), error)) throw host::RunEnd{host::EndKind::Fault, 0, error};
     writer.File("rom.bin", rom);
-    board.memory << "[[memory]]\naddress = " << Hex(kRomStart) << "\nfile = \"rom.bin\"\n\n";
+    board.memory << "[[memory]]\naddress = " << host::HexLiteral(kRomStart) << "\nfile = \"rom.bin\"\n\n";
 
     AcpiTables* tables = Create<AcpiTables>();
     if (tables == nullptr) return;
@@ -102,7 +97,7 @@ void CaptureMemory(LinuxPc& pc, Writer& writer, Board& board, CaptureResult& res
         const uint64_t end = uint64_t{entry.Address} + entry.Length;
         if (entry.Address >= kRomStart && end <= kRomStart + kRomLength) continue;  // in rom.bin
         if (entry.Address < kOneMiB || end > kMaxRam || entry.Length == 0 || entry.Length > AcpiTables::kMaxTableLength) {
-            result.left_out.push_back("ACPI structure at " + Hex(entry.Address) + " (" + std::to_string(entry.Length) +
+            result.left_out.push_back("ACPI structure at " + host::HexLiteral(entry.Address) + " (" + std::to_string(entry.Length) +
                                       " bytes): outside what a board's RAM can hold");
             continue;
         }
@@ -114,7 +109,7 @@ void CaptureMemory(LinuxPc& pc, Writer& writer, Board& board, CaptureResult& res
         char name[32];
         std::snprintf(name, sizeof name, "acpi-%08X.bin", entry.Address);
         writer.File(name, bytes);
-        board.memory << "[[memory]]\naddress = " << Hex(entry.Address) << "\nfile = \"" << name << "\"\n\n";
+        board.memory << "[[memory]]\naddress = " << host::HexLiteral(entry.Address) << "\nfile = \"" << name << "\"\n\n";
         board.ram = std::max(board.ram, (end + 0xFFFFF) & ~uint64_t{0xFFFFF});
     }
     Destroy(tables);
@@ -141,7 +136,7 @@ bool ConfigSpace(const Root& root, HardwareAccess& hw, uint8_t device, uint8_t f
 }
 
 void CapturePci(LinuxPc& pc, HardwareAccess& hw, Board& board) {
-    if (hw.EcamFound == 1) board.pci << "[pci]\necam_base = " << Hex(hw.EcamBase) << "\n\n";
+    if (hw.EcamFound == 1) board.pci << "[pci]\necam_base = " << host::HexLiteral(hw.EcamBase) << "\n\n";
     for (uint8_t device = 0; device < 32; ++device) {
         bool multi = false;
         for (uint8_t function = 0; function < (multi ? 8 : 1); ++function) {
@@ -153,10 +148,10 @@ void CapturePci(LinuxPc& pc, HardwareAccess& hw, Board& board) {
             const uint16_t vendor = static_cast<uint16_t>(space[0] | (space[1] << 8));
             if (vendor == 0xFFFF) continue;
             if (function == 0) multi = (space[0x0E] & 0x80) != 0;
-            board.pci << "[[pci.function]]\ndevice = " << Hex(device) << "\nfunction = " << Hex(function)
-                      << "\nvendor_id = " << Hex(vendor) << "\ndevice_id = " << Hex(space[2] | (space[3] << 8))
-                      << "\nclass = " << Hex(space[0x0B]) << "\nsubclass = " << Hex(space[0x0A])
-                      << "\nprog_if = " << Hex(space[0x09]) << "\nrevision = " << Hex(space[0x08])
+            board.pci << "[[pci.function]]\ndevice = " << host::HexLiteral(device) << "\nfunction = " << host::HexLiteral(function)
+                      << "\nvendor_id = " << host::HexLiteral(vendor) << "\ndevice_id = " << host::HexLiteral(space[2] | (space[3] << 8))
+                      << "\nclass = " << host::HexLiteral(space[0x0B]) << "\nsubclass = " << host::HexLiteral(space[0x0A])
+                      << "\nprog_if = " << host::HexLiteral(space[0x09]) << "\nrevision = " << host::HexLiteral(space[0x08])
                       << "\nmulti_function = " << ((space[0x0E] & 0x80) != 0 ? "true" : "false")
                       << "\nconfig = [{ offset = 0x10, bytes = " << ByteList(space + 0x10, 256 - 0x10) << " }]\n\n";
         }
@@ -172,14 +167,14 @@ bool BankAnswers(HardwareAccess& hw, uint8_t indexPort, uint8_t dataPort) {
 
 void CaptureCmos(HardwareAccess& hw, Board& board) {
     uint8_t upper = BankAnswers(hw, 0x72, 0x73) ? 0x72 : BankAnswers(hw, 0x74, 0x75) ? 0x74 : 0;
-    board.cmos << "[cmos]\nupper_bank_port = " << Hex(upper) << "\n\n";
+    board.cmos << "[cmos]\nupper_bank_port = " << host::HexLiteral(upper) << "\n\n";
     for (int reg = 0; reg < (upper ? 256 : 128); ++reg) {
         // Reading status register C acknowledges the clock's interrupts,
         // which the kernel's RTC driver would then miss: it is left out (0).
         if (reg == kRtcStatusC) continue;
         uint8_t value = reg < 128 ? hw.IndexRead8(0x70, 0x71, static_cast<uint8_t>(reg))
                                   : hw.IndexRead8(upper, static_cast<uint8_t>(upper + 1), static_cast<uint8_t>(reg));
-        board.cmos << "[[cmos.register]]\nindex = " << Hex(reg) << "\nvalue = " << Hex(value) << "\n";
+        board.cmos << "[[cmos.register]]\nindex = " << host::HexLiteral(reg) << "\nvalue = " << host::HexLiteral(value) << "\n";
     }
     board.cmos << "\n";
 }
@@ -211,14 +206,13 @@ void CaptureSysfsTables(LinuxPc& pc, Writer& writer, Board& board) {
 }
 
 void CaptureSmi(AcpiTables* tables, Board& board, CaptureResult& result) {
-    uint32_t length = 0;
-    const uint8_t* facp = tables != nullptr ? tables->CopyTable(String("FACP"), &length) : nullptr;
-    if (facp == nullptr || length < AcpiTables::kSmiCommandOffset + 2) {
+    uint16_t port = 0;
+    if (tables == nullptr || !tables->SmiCommandPort(port)) {
         result.left_out.push_back("SMI command port: no FACP found through an RSDP in E0000h-FFFFFh (the copy "
                                   "keeps the simulated PC's default port)");
         return;
     }
-    board.smi << "[smi]\nport = " << Hex(facp[AcpiTables::kSmiCommandOffset] | (facp[AcpiTables::kSmiCommandOffset + 1] << 8))
+    board.smi << "[smi]\nport = " << host::HexLiteral(port)
               << "\n# Whether the firmware answers the variable call is not seen without an SMI, which a\n"
                  "# capture does not raise: the copy answers it. Set false for a firmware without one.\n"
                  "handler = true\n\n";
@@ -229,14 +223,14 @@ void CaptureSmi(AcpiTables* tables, Board& board, CaptureResult& result) {
 void CaptureProcessor(LinuxPc& pc, Board& board) {
     for (uint32_t leaf : kCpuidLeaves) {
         platform::CpuidResult r = pc.Cpu().Cpuid(leaf, 0);
-        board.cpu << "[[cpu.cpuid]]\nleaf = " << Hex(leaf) << "\neax = " << Hex(r.eax) << "\nebx = " << Hex(r.ebx)
-                  << "\necx = " << Hex(r.ecx) << "\nedx = " << Hex(r.edx) << "\n\n";
+        board.cpu << "[[cpu.cpuid]]\nleaf = " << host::HexLiteral(leaf) << "\neax = " << host::HexLiteral(r.eax) << "\nebx = " << host::HexLiteral(r.ebx)
+                  << "\necx = " << host::HexLiteral(r.ecx) << "\nedx = " << host::HexLiteral(r.edx) << "\n\n";
     }
     uint64_t value = 0;
     if (pc.Msrs().TryRead(kProcessorConfig, value)) {
         // Values of 2^63 and above are written as strings.
-        const std::string text = value >> 63 ? "\"" + Hex(value) + "\"" : Hex(value);
-        board.cpu << "[[cpu.msr]]\nindex = " << Hex(kProcessorConfig) << "\nvalue = " << text << "\n\n";
+        const std::string text = value >> 63 ? "\"" + host::HexLiteral(value) + "\"" : host::HexLiteral(value);
+        board.cpu << "[[cpu.msr]]\nindex = " << host::HexLiteral(kProcessorConfig) << "\nvalue = " << text << "\n\n";
     }
 }
 
@@ -266,7 +260,7 @@ void CaptureVariables(LinuxPc& pc, Writer& writer, Board& board, CaptureResult& 
         writer.File(dataFile, std::vector<uint8_t>(bytes.begin() + 4, bytes.end()));
         const uint32_t attributes = bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (uint32_t{bytes[3]} << 24);
         board.nvram << "[[nvram.variable]]\nname = \"" << name.substr(0, name.size() - 37) << "\"\nguid = \""
-                    << name.substr(name.size() - 36) << "\"\nattributes = " << Hex(attributes) << "\nfile = \""
+                    << name.substr(name.size() - 36) << "\"\nattributes = " << host::HexLiteral(attributes) << "\nfile = \""
                     << dataFile << "\"\n\n";
     }
 }
@@ -315,7 +309,7 @@ CaptureResult Capture(LinuxPc& pc, const std::string& folder) {
             "# CMOS, processor and firmware variables.\n";
     for (const std::string& missing : result.left_out) text << "# Not captured: " << missing << "\n";
     if (!result.stopped.empty()) text << "# Stopped early: " << result.stopped << "\n";
-    text << board.notes.str() << "name = \"captured\"\nram = " << Hex(board.ram) << "\n\n"
+    text << board.notes.str() << "name = \"captured\"\nram = " << host::HexLiteral(board.ram) << "\n\n"
          << board.top.str() << board.smi.str() << board.memory.str() << board.pci.str() << board.cpu.str()
          << board.cmos.str() << board.nvram.str();
     const std::string toml = text.str();

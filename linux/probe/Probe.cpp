@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "base/Create.h"
+#include "base/LittleEndian.h"
 #include "base/ProgramObjects.h"
 #include "firmware/AcpiTables.h"
 #include "firmware/FirmwareInfo.h"
@@ -22,12 +23,6 @@ namespace fs = std::filesystem;
 // "NoxELUtility", BBD1FC96-035D-41E6-A79C-7C5F9DAC5108.
 constexpr const char* kFlashRequestFile = "/NoxELUtility-bbd1fc96-035d-41e6-a79c-7c5f9dac5108";
 constexpr uint32_t kMaxVariableFile = 64 * 1024;
-
-uint32_t Le(const uint8_t* bytes, int count) {
-    uint32_t value = 0;
-    for (int i = 0; i < count; ++i) value |= uint32_t{bytes[i]} << (8 * i);
-    return value;
-}
 
 // Bus 0 from /sys/bus/pci/devices/0000:00:DD.F/config; false without sysfs.
 bool PciFromSysfs(const Root& root, std::vector<PciFunctionInfo>& out) {
@@ -47,9 +42,9 @@ bool PciFromSysfs(const Root& root, std::vector<PciFunctionInfo>& out) {
         PciFunctionInfo info;
         info.device = static_cast<uint8_t>(std::stoi(name.substr(8, 2), nullptr, 16));
         info.function = static_cast<uint8_t>(name[11] - '0');
-        info.vendorId = static_cast<uint16_t>(Le(bytes, 2));
-        info.deviceId = static_cast<uint16_t>(Le(bytes + 2, 2));
-        info.classCode = Le(bytes + 9, 3);
+        info.vendorId = le::Get16(bytes);
+        info.deviceId = le::Get16(bytes + 2);
+        info.classCode = le::Get32(bytes + 8) >> 8;  // bytes 9-11, above the revision ID
         out.push_back(info);
     }
     return true;
@@ -144,11 +139,8 @@ void ProbeWithTool(ProbeReport& report, const Root& root) {
         if (tables->GetEntry(0, entry)) report.rsdp = entry.Address;
         if (tables->GetEntry(1, entry)) report.rsdt = entry.Address;
         if (tables->FindTable(String("FACP"), entry)) report.facp = entry.Address;
-        uint32_t length = 0;
-        const uint8_t* facp = tables->CopyTable(String("FACP"), &length);
-        if (facp != nullptr && length >= AcpiTables::kSmiCommandOffset + 2) {
-            report.smiCommandPort = static_cast<uint16_t>(Le(facp + AcpiTables::kSmiCommandOffset, 2));
-        }
+        uint16_t port = 0;
+        if (tables->SmiCommandPort(port)) report.smiCommandPort = port;
     }
     Destroy(tables);
 

@@ -2,13 +2,13 @@
 
 #include <cctype>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <tuple>
 
+#include "host/HexText.h"
 #include "host/ShownText.h"
 #include "sim/board/TomlFields.h"
 #include "sim/board/TomlLimits.h"
@@ -68,12 +68,6 @@ char OneCharacter(TomlFields& fields, const std::string& key, char fallback, boo
     return text->empty() ? '\0' : (*text)[0];
 }
 
-std::string Hex(uint64_t value) {
-    char text[24];
-    std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(value));
-    return text;
-}
-
 bool Overlap(uint64_t a, uint64_t aSize, uint64_t b, uint64_t bSize) { return a < b + bSize && b < a + aSize; }
 
 // The ports other devices of the PC answer: a write of EFh there would reach
@@ -91,7 +85,7 @@ void CheckSmiPort(TomlFields& fields, const std::string& key) {
                             {0xCF8, 0xCFF, "the PCI configuration ports"}};
     for (const Owner& owner : owners) {
         if (*port >= owner.first && *port <= owner.last) {
-            fields.Fail(key, *node, Hex(static_cast<uint64_t>(*port)) + " belongs to " + owner.device);
+            fields.Fail(key, *node, host::HexLiteral(static_cast<uint64_t>(*port)) + " belongs to " + owner.device);
         }
     }
 }
@@ -201,7 +195,7 @@ std::vector<MemoryImage> ReadMemoryImages(TomlFields& root, const Reading& readi
         }
         for (const MemoryImage& other : images) {
             if (Overlap(image.address, image.bytes.size(), other.address, other.bytes.size())) {
-                fields.Fail("address", *fields.Node("address"), "the image overlaps the one at " + Hex(other.address));
+                fields.Fail("address", *fields.Node("address"), "the image overlaps the one at " + host::HexLiteral(other.address));
             }
         }
         fields.Finish();
@@ -312,7 +306,7 @@ void ReadPci(TomlFields& root, Board& board) {
         if (*base % 0x100000 != 0) fields->Fail("ecam_base", *fields->Node("ecam_base"), "must be a multiple of 1 MiB");
         if (*base < board.ramBytes) {
             fields->Fail("ecam_base", *fields->Node("ecam_base"),
-                         "the configuration window would overlap RAM (" + Hex(board.ramBytes) + " bytes)");
+                         "the configuration window would overlap RAM (" + host::HexLiteral(board.ramBytes) + " bytes)");
         }
         board.ecamBase = static_cast<uint32_t>(*base);
     }
@@ -399,27 +393,27 @@ void CheckFirmwareLayout(TomlFields& root, const FirmwareConfig& firmware) {
         uint32_t at = firmware.blocks[i].address;
         for (size_t k = 0; k < i; ++k) {
             if (Overlap(at, kInfoBlockSize, firmware.blocks[k].address, kInfoBlockSize)) {
-                root.Fail("firmware", "the information block at " + Hex(at) + " overlaps the one at " +
-                                          Hex(firmware.blocks[k].address));
+                root.Fail("firmware", "the information block at " + host::HexLiteral(at) + " overlaps the one at " +
+                                          host::HexLiteral(firmware.blocks[k].address));
             }
         }
         if (!firmware.acpi) continue;
         uint32_t rsdpSize = firmware.acpi->rsdpRevision == 0 ? 20 : 36;
         if (Overlap(at, kInfoBlockSize, firmware.acpi->rsdpAddress, rsdpSize)) {
-            root.Fail("acpi", "the RSDP at " + Hex(firmware.acpi->rsdpAddress) + " overlaps the information block at " +
-                                  Hex(at));
+            root.Fail("acpi", "the RSDP at " + host::HexLiteral(firmware.acpi->rsdpAddress) + " overlaps the information block at " +
+                                  host::HexLiteral(at));
         }
         if (firmware.acpi->tablesAddress &&
             Overlap(at, kInfoBlockSize, *firmware.acpi->tablesAddress, kAcpiTablesRoom)) {
-            root.Fail("acpi", "the tables at " + Hex(*firmware.acpi->tablesAddress) +
-                                  " overlap the information block at " + Hex(at));
+            root.Fail("acpi", "the tables at " + host::HexLiteral(*firmware.acpi->tablesAddress) +
+                                  " overlap the information block at " + host::HexLiteral(at));
         }
     }
     if (firmware.acpi && firmware.acpi->tablesAddress) {
         uint32_t rsdpSize = firmware.acpi->rsdpRevision == 0 ? 20 : 36;
         if (Overlap(firmware.acpi->rsdpAddress, rsdpSize, *firmware.acpi->tablesAddress, kAcpiTablesRoom)) {
-            root.Fail("acpi", "the tables at " + Hex(*firmware.acpi->tablesAddress) + " overlap the RSDP at " +
-                                  Hex(firmware.acpi->rsdpAddress));
+            root.Fail("acpi", "the tables at " + host::HexLiteral(*firmware.acpi->tablesAddress) + " overlap the RSDP at " +
+                                  host::HexLiteral(firmware.acpi->rsdpAddress));
         }
     }
 }

@@ -4,8 +4,9 @@
 #include <cstring>
 #include <string>
 
+#include "base/LittleEndian.h"
 #include "sim/firmware/Aml.h"
-#include "sim/firmware/Bytes.h"
+#include "sim/firmware/Checksum.h"
 
 namespace sim {
 namespace {
@@ -37,13 +38,13 @@ void PutText(uint8_t* at, const std::string& text, size_t width) {
 Bytes Table(const char* signature, uint8_t revision, const Bytes& body, const AcpiConfig& config) {
     Bytes table(kHeaderSize + body.size());
     std::memcpy(table.data(), signature, 4);
-    PutLe32(&table[4], static_cast<uint32_t>(table.size()));
+    le::Put32(&table[4], static_cast<uint32_t>(table.size()));
     table[8] = revision;
     PutText(&table[10], config.oemId, 6);
     PutText(&table[16], kOemTableId, 8);
-    PutLe32(&table[24], 1);
+    le::Put32(&table[24], 1);
     std::memcpy(&table[28], kCreatorId, 4);
-    PutLe32(&table[32], kCreatorRevision);
+    le::Put32(&table[32], kCreatorRevision);
     std::copy(body.begin(), body.end(), table.begin() + kHeaderSize);
     table[9] = ChecksumByte(table.data(), table.size());
     return table;
@@ -52,8 +53,8 @@ Bytes Table(const char* signature, uint8_t revision, const Bytes& body, const Ac
 Bytes Facs(uint8_t version) {
     Bytes facs(kFacsSize);
     std::memcpy(facs.data(), "FACS", 4);
-    PutLe32(&facs[4], kFacsSize);
-    PutLe32(&facs[8], 0x00005A17);   // hardware signature
+    le::Put32(&facs[4], kFacsSize);
+    le::Put32(&facs[8], 0x00005A17);   // hardware signature
     facs[32] = version;
     return facs;
 }
@@ -61,34 +62,34 @@ Bytes Facs(uint8_t version) {
 Bytes FacpBody(const AcpiConfig& config, uint32_t facs, uint32_t dsdt, bool extended) {
     Bytes body((extended ? kFacpSizeV3 : kFacpSizeV1) - kHeaderSize);
     auto at = [&](size_t tableOffset) { return &body[tableOffset - kHeaderSize]; };
-    PutLe32(at(36), facs);
-    PutLe32(at(40), dsdt);
+    le::Put32(at(36), facs);
+    le::Put32(at(40), dsdt);
     if (extended) *at(45) = 1;               // preferred profile: desktop
-    PutLe16(at(46), kSciInterrupt);
-    PutLe32(at(48), config.smiCommandPort);
+    le::Put16(at(46), kSciInterrupt);
+    le::Put32(at(48), config.smiCommandPort);
     *at(52) = kAcpiEnable;
     *at(53) = kAcpiDisable;
-    PutLe32(at(56), kPmBase);                // PM1a event block
-    PutLe32(at(64), kPmBase + 4);            // PM1a control block
-    PutLe32(at(76), kPmBase + 8);            // PM timer
-    PutLe32(at(80), kPmBase + 0x20);         // GPE0 block
+    le::Put32(at(56), kPmBase);                // PM1a event block
+    le::Put32(at(64), kPmBase + 4);            // PM1a control block
+    le::Put32(at(76), kPmBase + 8);            // PM timer
+    le::Put32(at(80), kPmBase + 0x20);         // GPE0 block
     *at(88) = 4;                             // PM1 event length
     *at(89) = 2;                             // PM1 control length
     *at(91) = 4;                             // PM timer length
     *at(92) = 8;                             // GPE0 block length
-    PutLe16(at(96), 101);                    // C2 not supported
-    PutLe16(at(98), 1001);                   // C3 not supported
+    le::Put16(at(96), 101);                    // C2 not supported
+    le::Put16(at(98), 1001);                   // C3 not supported
     *at(108) = 0x32;                         // CMOS century register
-    if (extended) PutLe16(at(109), 0x0003);  // legacy devices, 8042
-    PutLe32(at(112), kFacpFlags);
+    if (extended) le::Put16(at(109), 0x0003);  // legacy devices, 8042
+    le::Put32(at(112), kFacpFlags);
     if (extended) {
         // Reset register: port CF9h, value 06h.
         *at(116) = 1;
         *at(117) = 8;
         *at(119) = 1;
-        PutLe64(at(120), 0xCF9);
+        le::Put64(at(120), 0xCF9);
         *at(128) = 0x06;
-        PutLe64(at(140), dsdt);              // X_DSDT; X_FIRMWARE_CTRL stays 0
+        le::Put64(at(140), dsdt);              // X_DSDT; X_FIRMWARE_CTRL stays 0
     }
     return body;
 }
@@ -97,8 +98,8 @@ Bytes PointerTable(const char* signature, const std::vector<uint32_t>& pointers,
                    const AcpiConfig& config) {
     Bytes body(pointers.size() * width);
     for (size_t i = 0; i < pointers.size(); ++i) {
-        if (width == 8) PutLe64(&body[i * 8], pointers[i]);
-        else PutLe32(&body[i * 4], pointers[i]);
+        if (width == 8) le::Put64(&body[i * 8], pointers[i]);
+        else le::Put32(&body[i * 4], pointers[i]);
     }
     return Table(signature, 1, body, config);
 }
@@ -109,10 +110,10 @@ Bytes Rsdp(const AcpiConfig& config, uint32_t rsdt, uint32_t xsdt) {
     std::memcpy(rsdp.data(), "RSD PTR ", 8);
     PutText(&rsdp[9], config.oemId, 6);
     rsdp[15] = config.rsdpRevision;
-    PutLe32(&rsdp[16], rsdt);
+    le::Put32(&rsdp[16], rsdt);
     if (v2) {
-        PutLe32(&rsdp[20], 36);
-        PutLe64(&rsdp[24], xsdt);
+        le::Put32(&rsdp[20], 36);
+        le::Put64(&rsdp[24], xsdt);
     }
     rsdp[8] = ChecksumByte(rsdp.data(), 20);
     if (v2) rsdp[32] = ChecksumByte(rsdp.data(), 36);

@@ -1,8 +1,8 @@
 #include "sim/firmware/FirmwareInstall.h"
 
 #include <array>
-#include <cstdio>
 
+#include "host/HexText.h"
 #include "sim/firmware/InfoBlock.h"
 #include "sim/firmware/PhysicalMemoryView.h"
 
@@ -11,12 +11,6 @@ namespace {
 
 constexpr uint32_t kTablesBelowTopOfRam = 0x10000;
 constexpr uint16_t kDefaultSmiPort = 0xB2;
-
-std::string Hex(uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%Xh", value);
-    return text;
-}
 
 bool Place(PhysicalMemory& memory, const MemoryImage& image) {
     return memory.WriteBytes(image.address, image.bytes.data(), image.bytes.size());
@@ -35,21 +29,21 @@ InstalledFirmware InstallFirmware(Pc& pc, NvramStore& store) {
         installed.acpi = BuildAcpiTables(*firmware.acpi, tables);
         for (const MemoryImage& image : installed.acpi.images) {
             if (!Place(memory, image)) {
-                installed.error = "ACPI table at " + Hex(image.address) + " does not lie in RAM or ROM";
+                installed.error = "ACPI table at " + host::Hex(image.address) + " does not lie in RAM or ROM";
                 return installed;
             }
         }
     }
     for (const MemoryImage& image : firmware.memory) {
         if (!Place(memory, image)) {
-            installed.error = "memory image at " + Hex(image.address) + " does not lie in RAM or ROM";
+            installed.error = "memory image at " + host::Hex(image.address) + " does not lie in RAM or ROM";
             return installed;
         }
     }
     for (const InfoBlockConfig& config : firmware.blocks) {
         std::array<uint8_t, kInfoBlockSize> block = BuildInfoBlock(config);
         if (!memory.WriteBytes(config.address, block.data(), block.size())) {
-            installed.error = "information block at " + Hex(config.address) + " does not lie in the ROM";
+            installed.error = "information block at " + host::Hex(config.address) + " does not lie in the ROM";
             return installed;
         }
     }

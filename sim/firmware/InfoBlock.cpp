@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "sim/firmware/Bytes.h"
+#include "base/LittleEndian.h"
+#include "sim/firmware/Checksum.h"
 
 namespace sim {
 
@@ -21,7 +22,7 @@ std::array<uint8_t, kInfoBlockSize> BuildInfoBlock(const InfoBlockConfig& config
     block[43] = config.major;
     block[44] = config.minor;
     block[45] = static_cast<uint8_t>(config.revision);
-    PutLe16(&block[46], config.year);
+    le::Put16(&block[46], config.year);
     block[48] = config.month;
     block[49] = config.day;
     std::copy_n(config.tag.begin(), std::min<size_t>(config.tag.size(), 5), block.begin() + 50);

@@ -9,9 +9,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "base/LittleEndian.h"
 #include "host/NewFile.h"
 #include "host/ShownText.h"
-#include "sim/firmware/Bytes.h"
 #include "sim/firmware/Ucs2Text.h"
 #include "sim/firmware/VariableStatus.h"
 
@@ -157,7 +157,7 @@ uint8_t NvramStore::WriteFile(const NvramVariable& variable) {
     std::string fileName = FileName(variable.name, variable.guid);
     fs::path file = *folder_ / fileName;
     std::vector<uint8_t> bytes(4 + variable.data.size());
-    PutLe32(bytes.data(), variable.attributes);
+    le::Put32(bytes.data(), variable.attributes);
     std::copy(variable.data.begin(), variable.data.end(), bytes.begin() + 4);
 
     // A temporary file of this write alone: never a planted link or file,
@@ -251,7 +251,7 @@ std::optional<std::string> NvramStore::Scan(const fs::path& folder, uint64_t lar
             skip("cannot read (" + std::string(std::strerror(errno)) + ")");
             continue;
         }
-        NvramVariable variable{name, guid, GetLe32(bytes.data()), std::vector<uint8_t>(bytes.begin() + 4, bytes.end())};
+        NvramVariable variable{name, guid, le::Get32(bytes.data()), std::vector<uint8_t>(bytes.begin() + 4, bytes.end())};
         auto same = std::find_if(found.begin(), found.end(), [&](const Scanned& l) {
             return l.variable.name == name && l.variable.guid == guid;
         });

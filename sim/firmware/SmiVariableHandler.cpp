@@ -4,7 +4,7 @@
 #include <array>
 #include <optional>
 
-#include "sim/firmware/Bytes.h"
+#include "base/LittleEndian.h"
 #include "sim/firmware/VariableStatus.h"
 
 namespace sim {
@@ -29,7 +29,7 @@ std::optional<std::u16string> ReadName(uint32_t address, FirmwareMemory& memory)
         uint32_t at = address + 2 * i;
         uint8_t unit[2];
         if (!FitsAddressSpace(at, 2) || !memory.Read(at, unit, 2)) return std::nullopt;
-        char16_t c = static_cast<char16_t>(GetLe16(unit));
+        char16_t c = static_cast<char16_t>(le::Get16(unit));
         if (c == 0) {
             if (name.empty()) return std::nullopt;
             return name;
@@ -41,7 +41,7 @@ std::optional<std::u16string> ReadName(uint32_t address, FirmwareMemory& memory)
 
 bool WriteLe32(uint32_t address, uint32_t value, FirmwareMemory& memory) {
     uint8_t bytes[4];
-    PutLe32(bytes, value);
+    le::Put32(bytes, value);
     return memory.Write(address, bytes, 4);
 }
 
@@ -75,7 +75,7 @@ uint8_t SmiVariableHandler::Serve(uint8_t function, uint32_t blockAddress, Firmw
         !memory.Read(blockAddress, block.data(), kVariableCallBlockSize)) {
         return variable_status::kInvalidParameter;
     }
-    std::optional<std::u16string> name = ReadName(GetLe32(&block[kNameAddressOffset]), memory);
+    std::optional<std::u16string> name = ReadName(le::Get32(&block[kNameAddressOffset]), memory);
     if (!name) return variable_status::kInvalidParameter;
     return function == kGetFunction ? Get(block.data(), blockAddress, *name, memory)
                                     : Set(block.data(), *name, memory);
@@ -89,11 +89,11 @@ uint8_t SmiVariableHandler::Get(const uint8_t* block, uint32_t blockAddress, con
     if (variable == nullptr) return variable_status::kNotFound;
 
     uint32_t size = static_cast<uint32_t>(variable->data.size());
-    if (size > GetLe32(block + kDataSizeOffset)) {
+    if (size > le::Get32(block + kDataSizeOffset)) {
         if (!WriteLe32(blockAddress + kDataSizeOffset, size, memory)) return variable_status::kInvalidParameter;
         return variable_status::kBufferTooSmall;
     }
-    uint32_t dataAddress = GetLe32(block + kDataAddressOffset);
+    uint32_t dataAddress = le::Get32(block + kDataAddressOffset);
     if (size > 0 && (!FitsAddressSpace(dataAddress, size) || !memory.Write(dataAddress, variable->data.data(), size))) {
         return variable_status::kInvalidParameter;
     }
@@ -107,8 +107,8 @@ uint8_t SmiVariableHandler::Get(const uint8_t* block, uint32_t blockAddress, con
 uint8_t SmiVariableHandler::Set(const uint8_t* block, const std::u16string& name, FirmwareMemory& memory) {
     Guid guid;
     std::copy_n(block + kGuidOffset, guid.size(), guid.begin());
-    uint32_t attributes = GetLe32(block + kAttributesOffset);
-    uint32_t size = GetLe32(block + kDataSizeOffset);
+    uint32_t attributes = le::Get32(block + kAttributesOffset);
+    uint32_t size = le::Get32(block + kDataSizeOffset);
     uint8_t status;
     if (size == 0) {
         status = store_.Delete(name, guid);
@@ -119,7 +119,7 @@ uint8_t SmiVariableHandler::Set(const uint8_t* block, const std::u16string& name
         }
         // The size is checked before it sizes a buffer.
         if (size > store_.Capacity()) return variable_status::kOutOfResources;
-        uint32_t dataAddress = GetLe32(block + kDataAddressOffset);
+        uint32_t dataAddress = le::Get32(block + kDataAddressOffset);
         std::vector<uint8_t> data(size);
         if (!FitsAddressSpace(dataAddress, size) || !memory.Read(dataAddress, data.data(), size)) {
             return variable_status::kInvalidParameter;

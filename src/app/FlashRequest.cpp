@@ -4,7 +4,7 @@
 
 #include "app/RunOptions.h"
 #include "base/Console.h"
-#include "firmware/LittleEndian.h"
+#include "base/LittleEndian.h"
 #include "firmware/VariableServices.h"
 
 const uint8_t FlashRequestGuid[16] = {0x96, 0xFC, 0xD1, 0xBB, 0x5D, 0x03, 0xE6, 0x41,

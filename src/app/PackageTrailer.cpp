@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "firmware/LittleEndian.h"
+#include "base/LittleEndian.h"
 
 const uint8_t TrailerTemplate[PackageTrailer::Size] = {
     '#', 'N', 'o', 'x', 'E', 'L', '1', '2', 0x01, PackageTrailer::Size,

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "firmware/LittleEndian.h"
+#include "base/LittleEndian.h"
 #include "platform/Dos.h"
 
 // Written out byte by byte so that the magic exists in the program only here.

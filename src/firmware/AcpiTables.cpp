@@ -7,9 +7,9 @@
 
 #include "base/Console.h"
 #include "base/Create.h"
+#include "base/LittleEndian.h"
 #include "base/OutStream.h"
 #include "base/ProgramObjects.h"
-#include "firmware/LittleEndian.h"
 #include "firmware/PointerList.h"
 #include "hw/HardwareAccess.h"
 
@@ -177,6 +177,14 @@ const uint8_t* AcpiTables::CopyTable(const String& signature, uint32_t* length) 
     tableCopyLength_ = usable;
     if (length != nullptr) *length = tableCopyLength_;
     return TableCopy;
+}
+
+bool AcpiTables::SmiCommandPort(uint16_t& port) {
+    uint32_t length = 0;
+    const uint8_t* facp = CopyTable(String("FACP"), &length);
+    if (facp == nullptr || length < kSmiCommandOffset + 2) return false;
+    port = le::Get16(facp + kSmiCommandOffset);
+    return true;
 }
 
 bool AcpiTables::GetEntry(int16_t index, TableEntry& out) {

@@ -62,6 +62,10 @@ public:
     // length is refused. length (when given) receives the copy's size.
     const uint8_t* CopyTable(const String& signature, uint32_t* length = nullptr);
     bool GetEntry(int16_t index, TableEntry& out);
+    // The FACP's SMI command port (the word at kSmiCommandOffset); false when
+    // there is no FACP or it is too short to hold the field. Replaces the
+    // table copy as CopyTable does.
+    bool SmiCommandPort(uint16_t& port);
     // Appends the SSDTs found in the 8 MiB after the DSDT whose creator ID
     // and revision equal those of the given 36-byte header. Their Length is
     // taken from their own header.

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "firmware/LittleEndian.h"
+#include "base/LittleEndian.h"
 
 FirmwareInfoBlock FirmwareInfoBlock::FromBytes(const uint8_t* bytes) {
     FirmwareInfoBlock block;

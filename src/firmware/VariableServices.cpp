@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "base/Create.h"
+#include "base/LittleEndian.h"
 #include "firmware/AcpiTables.h"
-#include "firmware/LittleEndian.h"
 #include "platform/Platform.h"
 #include "text/WideString.h"
 
@@ -50,14 +50,7 @@ VariableServices::VariableServices() {
     if (platform::Current().variables != nullptr) return;
     AcpiTables* tables = Create<AcpiTables>();
     if (tables == nullptr) return;
-    if (tables->RsdpFound == 1) {
-        uint32_t length = 0;
-        const uint8_t* facp = tables->CopyTable(String("FACP"), &length);
-        if (facp != nullptr && length >= AcpiTables::kSmiCommandOffset + 2) {
-            SmiCommandPort = le::Get16(facp + AcpiTables::kSmiCommandOffset);
-            PortFound = 1;
-        }
-    }
+    if (tables->RsdpFound == 1 && tables->SmiCommandPort(SmiCommandPort)) PortFound = 1;
     Destroy(tables);
 }
 

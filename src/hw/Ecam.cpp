@@ -1,6 +1,6 @@
 #include "hw/HardwareAccess.h"
 
-#include "hw/Bytes.h"
+#include "base/LittleEndian.h"
 
 namespace {
 
@@ -60,18 +60,18 @@ bool HardwareAccess::EcamWrite32(uint8_t bus, uint8_t device, uint8_t function, 
 }
 
 bool HardwareAccess::EcamReadSpace256(uint8_t bus, uint8_t device, uint8_t function, uint8_t* buffer) {
-    for (uint16_t reg = 0; reg < 256; reg += 4) PutLe32(buffer + reg, EcamRead32(bus, device, function, reg));
+    for (uint16_t reg = 0; reg < 256; reg += 4) le::Put32(buffer + reg, EcamRead32(bus, device, function, reg));
     return EcamBase != NoEcamBase;
 }
 
 bool HardwareAccess::EcamReadSpace4096(uint8_t bus, uint8_t device, uint8_t function, uint8_t* buffer) {
-    for (uint16_t reg = 0; reg < 4096; reg += 4) PutLe32(buffer + reg, EcamRead32(bus, device, function, reg));
+    for (uint16_t reg = 0; reg < 4096; reg += 4) le::Put32(buffer + reg, EcamRead32(bus, device, function, reg));
     return EcamBase != NoEcamBase;
 }
 
 bool HardwareAccess::EcamWriteSpace4096(uint8_t bus, uint8_t device, uint8_t function, const uint8_t* buffer) {
     for (uint16_t reg = 0; reg < 4096; reg += 4)
-        if (!EcamWrite32(bus, device, function, reg, GetLe32(buffer + reg))) return false;
+        if (!EcamWrite32(bus, device, function, reg, le::Get32(buffer + reg))) return false;
     return true;
 }
 

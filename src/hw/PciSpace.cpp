@@ -1,6 +1,6 @@
 #include "hw/HardwareAccess.h"
 
-#include "hw/Bytes.h"
+#include "base/LittleEndian.h"
 #include "hw/PackedFunction.h"
 
 namespace {
@@ -11,7 +11,7 @@ constexpr uint16_t SpaceSize4096 = 4096;
 // Whole configuration spaces as dword accesses, register 0 first; the
 // buffer holds the dwords little-endian.
 void HardwareAccess::PciReadSpace256(uint8_t bus, uint8_t device, uint8_t function, uint8_t* buffer) {
-    for (uint16_t reg = 0; reg < SpaceSize256; reg += 4) PutLe32(buffer + reg, PciRead32(bus, device, function, reg));
+    for (uint16_t reg = 0; reg < SpaceSize256; reg += 4) le::Put32(buffer + reg, PciRead32(bus, device, function, reg));
 }
 
 void HardwareAccess::PciReadSpace256(uint16_t packed, uint8_t* buffer) {
@@ -19,11 +19,11 @@ void HardwareAccess::PciReadSpace256(uint16_t packed, uint8_t* buffer) {
 }
 
 void HardwareAccess::PciReadSpace4096(uint8_t bus, uint8_t device, uint8_t function, uint8_t* buffer) {
-    for (uint16_t reg = 0; reg < SpaceSize4096; reg += 4) PutLe32(buffer + reg, PciRead32(bus, device, function, reg));
+    for (uint16_t reg = 0; reg < SpaceSize4096; reg += 4) le::Put32(buffer + reg, PciRead32(bus, device, function, reg));
 }
 
 void HardwareAccess::PciWriteSpace256(uint8_t bus, uint8_t device, uint8_t function, const uint8_t* buffer) {
-    for (uint16_t reg = 0; reg < SpaceSize256; reg += 4) PciWrite32(bus, device, function, reg, GetLe32(buffer + reg));
+    for (uint16_t reg = 0; reg < SpaceSize256; reg += 4) PciWrite32(bus, device, function, reg, le::Get32(buffer + reg));
 }
 
 void HardwareAccess::PciWriteSpace256(uint16_t packed, const uint8_t* buffer) {
@@ -31,5 +31,5 @@ void HardwareAccess::PciWriteSpace256(uint16_t packed, const uint8_t* buffer) {
 }
 
 void HardwareAccess::PciWriteSpace4096(uint8_t bus, uint8_t device, uint8_t function, const uint8_t* buffer) {
-    for (uint16_t reg = 0; reg < SpaceSize4096; reg += 4) PciWrite32(bus, device, function, reg, GetLe32(buffer + reg));
+    for (uint16_t reg = 0; reg < SpaceSize4096; reg += 4) PciWrite32(bus, device, function, reg, le::Get32(buffer + reg));
 }

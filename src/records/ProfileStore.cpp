@@ -4,8 +4,8 @@
 #include <new>
 
 #include "base/Create.h"
+#include "base/LittleEndian.h"
 #include "base/ProgramObjects.h"
-#include "firmware/LittleEndian.h"
 #include "firmware/VariableServices.h"
 #include "records/SetupSyncRecord.h"
 #include "records/UserDefaultProfiles.h"

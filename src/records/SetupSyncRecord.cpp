@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "firmware/LittleEndian.h"
+#include "base/LittleEndian.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <memory>
 #include <new>
 
+#include "base/LittleEndian.h"
 #include "base/ProgramObjects.h"
 #include "firmware/FirmwareInfo.h"
-#include "firmware/LittleEndian.h"
 #include "firmware/VariableServices.h"
 
 const uint8_t VariableRecord::SetupGuid[16] = {0x43, 0xD6, 0x87, 0xEC, 0xA4, 0xEB, 0xB5, 0x4B,

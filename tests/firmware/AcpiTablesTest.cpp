@@ -338,4 +338,33 @@ TEST(AcpiTables, WithoutRsdpEverythingFails) {
     Destroy(tables);
 }
 
+TEST(AcpiTables, SmiCommandPortIsTheFacpWordAt48WhenTheTableHoldsIt) {
+    struct Case {
+        const char* what;
+        int64_t facpLength;  // the FACP's length field
+        bool found;
+    } cases[] = {
+        {"whole FACP", -1, true},
+        {"FACP ending just after the port", 50, true},
+        {"FACP ending inside the port", 49, false},
+    };
+    for (const Case& c : cases) {
+        FirmwareRig rig;
+        for (const Placed& placed : With({{kRsdtAt, Rsdt({kFacpAt})}})) rig.Write(placed.address, placed.bytes);
+        rig.Write(kFacpAt, Facp(kFacsAt, kDsdtAt, 0x12ABCD, c.facpLength));
+        AcpiTables* tables = Create<AcpiTables>();
+        ASSERT_NE(tables, nullptr);
+        uint16_t port = 0;
+        EXPECT_EQ(tables->SmiCommandPort(port), c.found) << c.what;
+        EXPECT_EQ(port, c.found ? 0xABCD : 0) << c.what;
+        Destroy(tables);
+    }
+    FirmwareRig rig;
+    for (const Placed& placed : With({{kRsdtAt, Rsdt({})}})) rig.Write(placed.address, placed.bytes);
+    AcpiTables* tables = Create<AcpiTables>();
+    uint16_t port = 0;
+    EXPECT_FALSE(tables->SmiCommandPort(port)) << "no FACP listed";
+    Destroy(tables);
+}
+
 } // namespace

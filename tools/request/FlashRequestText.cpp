@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "host/staged/LittleEndian.h"
+#include "host/staged/ByteFields.h"
 
 namespace request {
 

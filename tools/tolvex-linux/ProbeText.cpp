@@ -2,20 +2,15 @@
 
 #include <cstdio>
 
+#include "host/HexText.h"
 #include "request/FlashRequestText.h"
 
 namespace tolvexlinux {
 
 namespace {
 
-std::string Hex(uint32_t value, int digits) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%0*Xh", digits, value);
-    return text;
-}
-
 nlohmann::ordered_json HexOrNull(const std::optional<uint32_t>& value, int digits) {
-    return value ? nlohmann::ordered_json(Hex(*value, digits)) : nlohmann::ordered_json(nullptr);
+    return value ? nlohmann::ordered_json(host::Hex(*value, digits)) : nlohmann::ordered_json(nullptr);
 }
 
 constexpr const char* kNotSearched = "not known: the probe stopped before this search ended (see Stopped)";
@@ -62,19 +57,19 @@ nlohmann::ordered_json ProbeJson(const linuxpc::ProbeReport& r) {
     j["rsdp"] = HexOrNull(r.rsdp, 8);
     j["rsdt"] = HexOrNull(r.rsdt, 8);
     j["facp"] = HexOrNull(r.facp, 8);
-    j["smi_command_port"] = r.smiCommandPort ? nlohmann::ordered_json(Hex(*r.smiCommandPort, 4)) : nullptr;
-    j["ecam_base"] = r.ecamFound ? nlohmann::ordered_json(Hex(r.ecamBase, 8)) : nullptr;
+    j["smi_command_port"] = r.smiCommandPort ? nlohmann::ordered_json(host::Hex(*r.smiCommandPort, 4)) : nullptr;
+    j["ecam_base"] = r.ecamFound ? nlohmann::ordered_json(host::Hex(r.ecamBase, 8)) : nullptr;
     j["kernel_config_windows"] = nlohmann::ordered_json::array();
     for (const linuxpc::ConfigWindow& w : r.kernelWindows) {
-        j["kernel_config_windows"].push_back({{"first", Hex(static_cast<uint32_t>(w.first), 8)},
-                                              {"last", Hex(static_cast<uint32_t>(w.last), 8)},
+        j["kernel_config_windows"].push_back({{"first", host::Hex(static_cast<uint32_t>(w.first), 8)},
+                                              {"last", host::Hex(static_cast<uint32_t>(w.last), 8)},
                                               {"segment", w.segment}, {"start_bus", w.startBus}, {"end_bus", w.endBus}});
     }
     j["pci_source"] = r.pciSource;
     j["pci_bus0"] = nlohmann::ordered_json::array();
     for (const linuxpc::PciFunctionInfo& f : r.pci) {
-        j["pci_bus0"].push_back({{"device", f.device}, {"function", f.function}, {"vendor", Hex(f.vendorId, 4)},
-                                 {"device_id", Hex(f.deviceId, 4)}, {"class", Hex(f.classCode, 6)}});
+        j["pci_bus0"].push_back({{"device", f.device}, {"function", f.function}, {"vendor", host::Hex(f.vendorId, 4)},
+                                 {"device_id", host::Hex(f.deviceId, 4)}, {"class", host::Hex(f.classCode, 6)}});
     }
     j["cmos_upper_bank"] = r.cmosUpperBank ? nlohmann::ordered_json(*r.cmosUpperBank) : nullptr;
     if (r.flashRequest) {
@@ -95,7 +90,7 @@ std::string ProbeText(const linuxpc::ProbeReport& r) {
     line("Boot mode", r.uefi ? "UEFI" : "legacy BIOS");
     line("Variables", r.efivarfsMounted ? "efivarfs mounted (run default: efivarfs)" : "no efivarfs (run default: smi)");
     if (r.infoFound) {
-        line("Information block", (r.blockAddress ? "at " + Hex(*r.blockAddress, 5) + ", " : std::string()) + r.model +
+        line("Information block", (r.blockAddress ? "at " + host::Hex(*r.blockAddress, 5) + ", " : std::string()) + r.model +
                                       ", version " + r.version + ", " + r.date + ", accepts images from " +
                                       std::to_string(r.minMajor) + "." + std::to_string(r.minMinor));
     } else if (!r.infoSearched) {
@@ -106,13 +101,13 @@ std::string ProbeText(const linuxpc::ProbeReport& r) {
     if (!r.acpiSearched) {
         line("RSDP", kNotSearched);
     } else {
-        line("RSDP", r.rsdp ? Hex(*r.rsdp, 8) : "none in E0000h-FFFFFh");
-        line("RSDT", r.rsdt ? Hex(*r.rsdt, 8) : "-");
-        line("FACP", r.facp ? Hex(*r.facp, 8) : "-");
-        line("SMI command port", r.smiCommandPort ? Hex(*r.smiCommandPort, 4) : "-");
+        line("RSDP", r.rsdp ? host::Hex(*r.rsdp, 8) : "none in E0000h-FFFFFh");
+        line("RSDT", r.rsdt ? host::Hex(*r.rsdt, 8) : "-");
+        line("FACP", r.facp ? host::Hex(*r.facp, 8) : "-");
+        line("SMI command port", r.smiCommandPort ? host::Hex(*r.smiCommandPort, 4) : "-");
     }
     line("PCI configuration window", !r.ecamSearched ? kNotSearched
-                                     : r.ecamFound   ? Hex(r.ecamBase, 8)
+                                     : r.ecamFound   ? host::Hex(r.ecamBase, 8)
                                                      : "none found by the tool's search");
     line("PCI configuration windows (kernel)", Windows(r.kernelWindows));
     if (!r.pciRead) line("PCI bus 0", kNotSearched);

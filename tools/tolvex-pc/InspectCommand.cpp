@@ -12,7 +12,7 @@
 #include "Package.h"
 #include "firmware/FirmwareInfoBlock.h"
 #include "host/ShownText.h"
-#include "host/staged/LittleEndian.h"
+#include "host/staged/ByteFields.h"
 
 namespace tolvexpc {
 

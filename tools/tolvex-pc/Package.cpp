@@ -12,7 +12,7 @@
 #include "CommandError.h"
 #include "HostFiles.h"
 #include "OutputFile.h"
-#include "host/staged/LittleEndian.h"
+#include "host/staged/ByteFields.h"
 
 namespace tolvexpc {
 

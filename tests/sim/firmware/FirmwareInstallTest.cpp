@@ -7,8 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/LittleEndian.h"
 #include "sim/board/BoardFile.h"
-#include "sim/firmware/Bytes.h"
 #include "sim/firmware/FirmwareInstall.h"
 #include "sim/firmware/InfoBlock.h"
 
@@ -49,17 +49,17 @@ protected:
         PhysicalMemory& memory = pc_->Memory();
         uint8_t block[40] = {};
         std::copy(kFlashGuid.begin(), kFlashGuid.end(), block);
-        PutLe32(block + 16, kName);
-        PutLe32(block + 20, 7);
-        PutLe32(block + 24, function == 0x03 ? static_cast<uint32_t>(data.size()) : 64);
-        PutLe32(block + 28, kData);
-        PutLe32(block + 32, function << 8 | 0xEFu);
-        PutLe32(block + 36, kBlock);
+        le::Put32(block + 16, kName);
+        le::Put32(block + 20, 7);
+        le::Put32(block + 24, function == 0x03 ? static_cast<uint32_t>(data.size()) : 64);
+        le::Put32(block + 28, kData);
+        le::Put32(block + 32, function << 8 | 0xEFu);
+        le::Put32(block + 36, kBlock);
         EXPECT_TRUE(memory.WriteBytes(kBlock, block, sizeof block));
         const char16_t name[] = u"NoxELUtility";
         for (size_t i = 0; i < sizeof name / 2; ++i) {
             uint8_t unit[2];
-            PutLe16(unit, name[i]);
+            le::Put16(unit, name[i]);
             memory.WriteBytes(kName + 2 * static_cast<uint32_t>(i), unit, 2);
         }
         memory.WriteBytes(kData, data.data(), data.size());
@@ -70,7 +70,7 @@ protected:
         registers.edx = port;
         pc_->GetMachine().OutWithRegisters(registers);
         memory.ReadBytes(kBlock, block, sizeof block);
-        return GetLe32(block + 32);
+        return le::Get32(block + 32);
     }
 
     std::vector<uint8_t> Read(uint32_t address, size_t count) {
@@ -98,10 +98,10 @@ TEST_F(Firmware, DemoBoardPublishesBlockTablesAndHandler) {
         if (std::memcmp(Read(a, 8).data(), "RSD PTR ", 8) == 0) found.push_back(a);
     }
     ASSERT_EQ(found, std::vector<uint32_t>{installed_.acpi.rsdp});
-    uint32_t rsdt = GetLe32(Read(found[0] + 16, 4).data());
-    uint32_t facp = GetLe32(Read(rsdt + 36, 4).data());
+    uint32_t rsdt = le::Get32(Read(found[0] + 16, 4).data());
+    uint32_t facp = le::Get32(Read(rsdt + 36, 4).data());
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(Read(facp, 4).data()), 4), "FACP");
-    EXPECT_EQ(GetLe16(Read(facp + 48, 2).data()), 0xB2);
+    EXPECT_EQ(le::Get16(Read(facp + 48, 2).data()), 0xB2);
     EXPECT_GE(rsdt, board.ramBytes - 0x10000);
 
     EXPECT_EQ(installed_.smiPort, 0xB2);

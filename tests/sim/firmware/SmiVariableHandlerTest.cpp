@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "TestMemory.h"
-#include "sim/firmware/Bytes.h"
+#include "base/LittleEndian.h"
 #include "sim/firmware/SmiVariableHandler.h"
 #include "sim/firmware/Ucs2Text.h"
 
@@ -51,18 +51,18 @@ public:
         std::u16string wide = Ucs2FromBytes(call.name);
         for (size_t i = 0; i <= wide.size(); ++i) {
             uint8_t unit[2];
-            PutLe16(unit, i < wide.size() ? wide[i] : 0);
+            le::Put16(unit, i < wide.size() ? wide[i] : 0);
             memory.Write(kName + 2 * static_cast<uint32_t>(i), unit, 2);
         }
         if (!call.data.empty()) memory.Write(kData, call.data.data(), static_cast<uint32_t>(call.data.size()));
         uint8_t block[kVariableCallBlockSize] = {};
         std::copy(call.guid.begin(), call.guid.end(), block);
-        PutLe32(block + 16, call.nameAddress);
-        PutLe32(block + 20, call.attributes);
-        PutLe32(block + 24, call.dataSize);
-        PutLe32(block + 28, call.dataAddress);
-        PutLe32(block + 32, static_cast<uint32_t>(call.function) << 8 | kVariableCommand);
-        PutLe32(block + 36, kBlock);
+        le::Put32(block + 16, call.nameAddress);
+        le::Put32(block + 20, call.attributes);
+        le::Put32(block + 24, call.dataSize);
+        le::Put32(block + 28, call.dataAddress);
+        le::Put32(block + 32, static_cast<uint32_t>(call.function) << 8 | kVariableCommand);
+        le::Put32(block + 36, kBlock);
         memory.Write(kBlock, block, sizeof block);
 
         platform::SmiRegisters registers;
@@ -74,10 +74,10 @@ public:
 
         memory.Read(kBlock, block, sizeof block);
         Outcome outcome;
-        outcome.statusWord = GetLe32(block + 32);
+        outcome.statusWord = le::Get32(block + 32);
         outcome.status = block[33];
-        outcome.attributes = GetLe32(block + 20);
-        outcome.dataSize = GetLe32(block + 24);
+        outcome.attributes = le::Get32(block + 20);
+        outcome.dataSize = le::Get32(block + 24);
         return outcome;
     }
 
