@@ -444,6 +444,11 @@ TEST_F(Places, ToolOutputIsEscapedOnATerminalOnly) {
 // A variable file of 1 GiB is listed with its size and its first bytes,
 // within a memory limit far below its size.
 TEST_F(Places, NvramListsAHugeVariableWithoutReadingItWhole) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's shadow memory alone needs more address space than the
+    // limit leaves; the unsanitized build checks the limit.
+    GTEST_SKIP() << "AddressSanitizer cannot run under a virtual memory limit";
+#endif
     ws.Write(std::string("big/Big-bbd1fc96-035d-41e6-a79c-7c5f9dac5108"), Bytes{7, 0, 0, 0, 0xAB});
     fs::resize_file(ws.Path("big/Big-bbd1fc96-035d-41e6-a79c-7c5f9dac5108"), (1u << 30) + 4);
     ProcessResult listed = RunProcess({"/bin/sh", "-c", "ulimit -v 400000; exec \"$0\" nvram big", TOLVEX_PC_PROGRAM},
