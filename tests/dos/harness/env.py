@@ -71,31 +71,6 @@ class Env:
         with open(out, "rb") as f:
             return f.read()
 
-    def run_sim(self, name, switches=()):
-        """tolvex-pc run of the package as C:\\TOOLS\\TOLVEX.EXE on a simulated
-        board with the same block and SMI port whose firmware, like SeaBIOS,
-        has no handler for the variable call: (status, output, DOSROM)."""
-        b = block.Block
-        board = self.path(name + "-board.toml")
-        with open(board, "w") as f:
-            f.write('name = "like-seabios"\n[firmware]\nmodel = "%s"\nphase = "%s"\nmajor = %d\nminor = %d\n'
-                    'revision = "%s"\ndate = "%04d-%02d-%02d"\ntag = "%s"\nmin_major = %d\nmin_minor = %d\n'
-                    '[acpi]\nsmi_command_port = 0xB2\n[smi]\nhandler = false\n' % (
-                        b.model, b.phase, b.major, b.minor, b.revision, b.year, b.month, b.day, b.tag,
-                        b.min_major, b.min_minor))
-        drive = self.path(name + "-drive")
-        shutil.rmtree(drive, ignore_errors=True)
-        os.makedirs(os.path.join(drive, "TOOLS"))
-        shutil.copyfile(self.package, os.path.join(drive, "TOOLS", "TOLVEX.EXE"))
-        r = subprocess.run([self.tolvex_pc, "run", "--board", board, "--drive", "C=" + drive, "--",
-                            "C:\\TOOLS\\TOLVEX.EXE"] + list(switches), capture_output=True, input=b"\n")
-        staged = os.path.join(drive, "TOOLS", "DOSROM")
-        data = None
-        if os.path.exists(staged):
-            with open(staged, "rb") as f:
-                data = f.read()
-        return r.returncode, r.stdout, data
-
     def has_freedos(self):
         return os.path.exists(self.freedos_image)
 

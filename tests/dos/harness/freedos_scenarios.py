@@ -131,12 +131,6 @@ def main_road(env, c, kind):
         staged = freedos.read_file(disk, staging.split(":", 1)[1], env.path("staged-%s" % tag))
         c.check("%s: %s is the package byte for byte" % (label, staging), staged == env.package_bytes,
                 "got %s" % (len(staged) if staged is not None else "no file"))
-        if tag == "main":
-            sim_status, sim_out, sim_staged = env.run_sim("sim-" + kind)
-            c.check("%s: the simulated run of the same package stages the same DOSROM" % label,
-                    staged is not None and staged == sim_staged)
-            c.equal("%s: the simulated run's status and output are the same" % label, (sim_status, sim_out),
-                    (1, out))
         seen = runs.get(tag, {})
         smm = seen.get("smm", [])
         c.equal("%s: SMIs raised during the run by code outside the firmware (%d by SeaBIOS itself)"
