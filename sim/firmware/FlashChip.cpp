@@ -7,14 +7,15 @@
 #include <stdexcept>
 #include <vector>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include "firmware/FirmwareInfoBlock.h"
+#include "host/NewFile.h"
 #include "host/ShownText.h"
 #include "host/staged/BlockTexts.h"
 #include "host/staged/PackageBytes.h"
 #include "sim/firmware/InfoBlock.h"
+#include "sim/firmware/NvramStore.h"
 
 namespace sim {
 
@@ -57,12 +58,14 @@ const InfoBlockConfig* RunningBlock(const Board& board) {
 std::optional<std::string> WriteFlash(const fs::path& folder, const std::string& source, uint64_t from,
                                       uint64_t count) {
     const fs::path file = folder / kFlashFileName;
-    const fs::path temporary = folder / (std::string(kFlashFileName) + ".tmp");
+    // A temporary file of this write alone, as the variables' are: never a
+    // planted link or file, and one a killed run leaves is removed by the next.
+    const fs::path temporary = NvramStore::TemporaryName(folder);
     std::ifstream in(source, std::ios::binary);
     if (!in || !in.seekg(static_cast<std::streamoff>(from))) {
         return host::EscapedText(source) + ": cannot read the image (" + std::strerror(errno) + ")";
     }
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int fd = host::CreateExclusive(temporary.string());
     if (fd < 0) return Failed(temporary, errno);
     std::vector<char> piece(kPiece);
     bool written = true;
@@ -94,11 +97,7 @@ std::optional<std::string> WriteFlash(const fs::path& folder, const std::string&
         ::unlink(temporary.c_str());
         return Failed(file, error);
     }
-    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    host::SyncFolderOf(file.string());
     return std::nullopt;
 }
 
