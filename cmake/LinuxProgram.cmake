@@ -4,12 +4,8 @@
 option(TOLVEX_LINUX_STATIC "Link tolvex-linux statically" ON)
 
 file(GLOB tolvex_linux_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tools/tolvex-linux/*.cpp)
-add_executable(tolvex-linux ${tolvex_linux_sources}
-               ${CMAKE_CURRENT_SOURCE_DIR}/tools/tolvex-pc/HostFiles.cpp
-               ${CMAKE_CURRENT_SOURCE_DIR}/tools/tolvex-pc/OutputFile.cpp
-               ${CMAKE_CURRENT_SOURCE_DIR}/tools/tolvex-pc/SubcommandMain.cpp)
-target_include_directories(tolvex-linux PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tools)
-target_link_libraries(tolvex-linux PRIVATE tolvex_linux tolvex_app tolvex_request CLI11::CLI11 nlohmann_json::nlohmann_json)
+add_executable(tolvex-linux ${tolvex_linux_sources})
+target_link_libraries(tolvex-linux PRIVATE tolvex_linux tolvex_app tolvex_programs tolvex_request CLI11::CLI11 nlohmann_json::nlohmann_json)
 # The sanitizers cannot link statically; a sanitized tolvex-linux is for the
 # tests on this machine, not for the guests.
 if(TOLVEX_LINUX_STATIC AND NOT TOLVEX_SANITIZE)

@@ -1,7 +1,14 @@
 # The tool's program image and the host program.
 
-# One run of the tool on a simulated PC, shared by both programs.
-file(GLOB toolrun_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tools/common/*.cpp)
+# What the host programs share: subcommands, their refusals, the files they
+# write, where a run takes place and how its end becomes an exit status.
+file(GLOB programs_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tools/programs/*.cpp)
+add_library(tolvex_programs STATIC ${programs_sources})
+target_include_directories(tolvex_programs PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/tools)
+target_link_libraries(tolvex_programs PUBLIC tolvex_host CLI11::CLI11)
+
+# One run of the tool on a simulated PC, shared by tolvex and tolvex-pc.
+file(GLOB toolrun_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tools/toolrun/*.cpp)
 add_library(tolvex_toolrun STATIC ${toolrun_sources})
 target_include_directories(tolvex_toolrun PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/tools)
 target_link_libraries(tolvex_toolrun PUBLIC tolvex_app tolvex_sim)
@@ -17,7 +24,7 @@ target_link_libraries(tolvex_request PUBLIC tolvex_host nlohmann_json::nlohmann_
 # "$OFFSET$" must be the tool's own Place_Offset record, so nothing that holds
 # another copy of those bytes is linked in.
 add_executable(tolvex ${CMAKE_CURRENT_SOURCE_DIR}/tools/tolvex/main.cpp)
-target_link_libraries(tolvex PRIVATE tolvex_toolrun)
+target_link_libraries(tolvex PRIVATE tolvex_toolrun tolvex_programs)
 # The program is what gets packed, scanned and copied at every staging: it
 # carries neither debug information nor a symbol table. Both go to
 # tolvex.debug beside it, which the program names for debuggers.
@@ -32,4 +39,4 @@ endif()
 # reads NVRAM folders and inspects packages.
 file(GLOB tolvex_pc_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tools/tolvex-pc/*.cpp)
 add_executable(tolvex-pc ${tolvex_pc_sources})
-target_link_libraries(tolvex-pc PRIVATE tolvex_toolrun tolvex_request CLI11::CLI11 nlohmann_json::nlohmann_json)
+target_link_libraries(tolvex-pc PRIVATE tolvex_toolrun tolvex_programs tolvex_request CLI11::CLI11 nlohmann_json::nlohmann_json)

@@ -31,8 +31,8 @@ struct Rig {
     sim::NvramStore initial{0};
 };
 
-sim::Guid GuidOf(const uint8_t* bytes) {
-    sim::Guid guid;
+host::Guid GuidOf(const uint8_t* bytes) {
+    host::Guid guid;
     std::copy_n(bytes, guid.size(), guid.begin());
     return guid;
 }

@@ -111,7 +111,7 @@ void HandlerCalls(FuzzInput& in) {
         old.data = before;
         const std::optional<std::u16string> name = NameAt(old, old.Le32(registers.ebx + 16));
         FUZZ_CHECK(name.has_value(), "success for a name that cannot be read");
-        sim::Guid guid;
+        host::Guid guid;
         std::copy_n(before.begin() + registers.ebx, 16, guid.begin());
         const sim::NvramVariable* stored = store.Find(*name, guid);
         const uint32_t size = old.Le32(registers.ebx + 24);

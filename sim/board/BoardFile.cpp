@@ -13,7 +13,7 @@
 #include "sim/board/TomlFields.h"
 #include "sim/board/TomlLimits.h"
 #include "sim/firmware/InfoBlock.h"
-#include "sim/firmware/Ucs2Text.h"
+#include "host/Ucs2Text.h"
 
 namespace sim {
 namespace {
@@ -215,20 +215,20 @@ NvramConfig ReadNvram(TomlFields& root, const Reading& reading) {
     std::optional<TomlFields> fields = root.Table("nvram");
     if (!fields) return nvram;
     nvram.capacity = static_cast<uint32_t>(fields->Integer("capacity", 0, kMaxNvramCapacity, nvram.capacity));
-    std::set<std::pair<std::u16string, Guid>> seen;
+    std::set<std::pair<std::u16string, host::Guid>> seen;
     for (TomlFields& v : fields->Tables("variable")) {
         NvramVariable variable;
         // Up to 511 characters (UTF-16 units), each up to 3 bytes of UTF-8.
         std::optional<std::string> name = v.Text("name", 511 * 3);
         if (!name) v.Fail("name", "missing");
-        std::optional<std::u16string> wide = Ucs2FromUtf8(*name);
+        std::optional<std::u16string> wide = host::Ucs2FromUtf8(*name);
         if (!wide || wide->empty() || wide->find(u'/') != std::u16string::npos) {
             v.Fail("name", *v.Node("name"), "not a variable name (one or more characters, no '/')");
         }
         if (wide->size() > 511) v.Fail("name", *v.Node("name"), "longer than 511 characters");
         variable.name = *wide;
         std::optional<std::string> guidText = v.Text("guid", 36);
-        std::optional<Guid> guid = guidText ? ParseGuid(*guidText) : std::nullopt;
+        std::optional<host::Guid> guid = guidText ? host::ParseGuid(*guidText) : std::nullopt;
         if (!guid) v.Fail("guid", "missing or not of the form 8-4-4-4-12 hexadecimal digits");
         variable.guid = *guid;
         variable.attributes = static_cast<uint32_t>(v.Integer("attributes", 0, kU32, variable.attributes));

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/firmware/Guid.h"
+#include "host/Guid.h"
 
 namespace sim {
 
@@ -49,7 +49,7 @@ struct SmiConfig {
 
 struct NvramVariable {
     std::u16string name;
-    Guid guid{};
+    host::Guid guid{};
     uint32_t attributes = 7;
     std::vector<uint8_t> data;
 };

@@ -12,7 +12,7 @@
 #include "base/LittleEndian.h"
 #include "host/NewFile.h"
 #include "host/ShownText.h"
-#include "sim/firmware/Ucs2Text.h"
+#include "host/Ucs2Text.h"
 #include "sim/firmware/VariableStatus.h"
 
 namespace sim {
@@ -31,12 +31,12 @@ bool IsStorableName(const std::u16string& name) {
 bool IsNonVolatile(uint32_t attributes) { return (attributes & kAttributeNonVolatile) != 0; }
 
 // "Name-guid" split into its parts; nothing for any other file name.
-std::optional<std::pair<std::u16string, Guid>> ParseFileName(const std::string& fileName) {
+std::optional<std::pair<std::u16string, host::Guid>> ParseFileName(const std::string& fileName) {
     if (fileName.size() < kGuidTextSize + 2 || fileName[fileName.size() - kGuidTextSize - 1] != '-') {
         return std::nullopt;
     }
-    std::optional<Guid> guid = ParseGuid(fileName.substr(fileName.size() - kGuidTextSize));
-    std::optional<std::u16string> name = Ucs2FromUtf8(fileName.substr(0, fileName.size() - kGuidTextSize - 1));
+    std::optional<host::Guid> guid = host::ParseGuid(fileName.substr(fileName.size() - kGuidTextSize));
+    std::optional<std::u16string> name = host::Ucs2FromUtf8(fileName.substr(0, fileName.size() - kGuidTextSize - 1));
     if (!guid || !name || !IsStorableName(*name)) return std::nullopt;
     return std::make_pair(*name, *guid);
 }
@@ -98,18 +98,18 @@ uint64_t NvramStore::Used() const {
     return used;
 }
 
-std::vector<NvramVariable>::iterator NvramStore::Locate(const std::u16string& name, const Guid& guid) {
+std::vector<NvramVariable>::iterator NvramStore::Locate(const std::u16string& name, const host::Guid& guid) {
     return std::find_if(variables_.begin(), variables_.end(),
                         [&](const NvramVariable& v) { return v.name == name && v.guid == guid; });
 }
 
-const NvramVariable* NvramStore::Find(const std::u16string& name, const Guid& guid) const {
+const NvramVariable* NvramStore::Find(const std::u16string& name, const host::Guid& guid) const {
     auto found = std::find_if(variables_.begin(), variables_.end(),
                               [&](const NvramVariable& v) { return v.name == name && v.guid == guid; });
     return found == variables_.end() ? nullptr : &*found;
 }
 
-uint8_t NvramStore::Set(const std::u16string& name, const Guid& guid, uint32_t attributes, std::vector<uint8_t> data) {
+uint8_t NvramStore::Set(const std::u16string& name, const host::Guid& guid, uint32_t attributes, std::vector<uint8_t> data) {
     if (!IsStorableName(name)) return variable_status::kInvalidParameter;
     auto existing = Locate(name, guid);
     uint64_t freed = existing == variables_.end() ? 0 : Footprint(name, existing->data.size());
@@ -133,7 +133,7 @@ uint8_t NvramStore::Set(const std::u16string& name, const Guid& guid, uint32_t a
     return variable_status::kSuccess;
 }
 
-uint8_t NvramStore::Delete(const std::u16string& name, const Guid& guid) {
+uint8_t NvramStore::Delete(const std::u16string& name, const host::Guid& guid) {
     auto existing = Locate(name, guid);
     if (existing == variables_.end()) return variable_status::kNotFound;
     if (folder_ && IsNonVolatile(existing->attributes)) {
@@ -144,8 +144,8 @@ uint8_t NvramStore::Delete(const std::u16string& name, const Guid& guid) {
     return variable_status::kSuccess;
 }
 
-std::string NvramStore::FileName(const std::u16string& name, const Guid& guid) {
-    return Utf8FromUcs2(name) + "-" + GuidText(guid);
+std::string NvramStore::FileName(const std::u16string& name, const host::Guid& guid) {
+    return host::Utf8FromUcs2(name) + "-" + host::GuidText(guid);
 }
 
 uint8_t NvramStore::Failure(const fs::path& file, int error) {
@@ -191,7 +191,7 @@ uint8_t NvramStore::WriteFile(const NvramVariable& variable) {
     return variable_status::kSuccess;
 }
 
-uint8_t NvramStore::RemoveFiles(const std::u16string& name, const Guid& guid) {
+uint8_t NvramStore::RemoveFiles(const std::u16string& name, const host::Guid& guid) {
     std::string fileName = FileName(name, guid);
     std::vector<std::string> files{fileName};
     auto others = otherSpellings_.find(fileName);
@@ -220,9 +220,9 @@ std::optional<std::string> NvramStore::Scan(const fs::path& folder, uint64_t lar
         // Named variables rather than a structured binding: lambdas below
         // capture them, which C++17 allows only for variables (clang holds
         // to that).
-        const std::pair<std::u16string, Guid> parsed = *ParseFileName(fileName);
+        const std::pair<std::u16string, host::Guid> parsed = *ParseFileName(fileName);
         const std::u16string& name = parsed.first;
-        const Guid& guid = parsed.second;
+        const host::Guid& guid = parsed.second;
         auto skip = [&](const std::string& why) { skipped.push_back(Shown(file) + ": " + why); };
         // A link is not followed: what it points to is not the folder's.
         if (!fs::is_regular_file(fs::symlink_status(file, error))) {

@@ -27,7 +27,7 @@ public:
     // A store holding the board's variables.
     explicit NvramStore(const NvramConfig& config);
 
-    const NvramVariable* Find(const std::u16string& name, const Guid& guid) const;
+    const NvramVariable* Find(const std::u16string& name, const host::Guid& guid) const;
     // Creates or replaces; kOutOfResources when the store would exceed its
     // capacity, kInvalidParameter for a name no file could carry (empty, '/',
     // surrogate halves). Bound to a folder, a non-volatile variable is first
@@ -35,10 +35,10 @@ public:
     // when that fails the store stays as it was and the answer is
     // kOutOfResources for a full disk, kDeviceError otherwise. Status codes
     // of VariableStatus.h.
-    uint8_t Set(const std::u16string& name, const Guid& guid, uint32_t attributes, std::vector<uint8_t> data);
+    uint8_t Set(const std::u16string& name, const host::Guid& guid, uint32_t attributes, std::vector<uint8_t> data);
     // kNotFound when there is no such variable; kDeviceError when its file
     // cannot be removed from the bound folder.
-    uint8_t Delete(const std::u16string& name, const Guid& guid);
+    uint8_t Delete(const std::u16string& name, const host::Guid& guid);
 
     // Variables in the order they were first created (loaded: file name order).
     const std::vector<NvramVariable>& Variables() const { return variables_; }
@@ -72,7 +72,7 @@ public:
     const std::vector<std::string>& WriteErrors() const { return writeErrors_; }
 
     // The file name of a variable: UTF-8 name, '-', lower-case GUID.
-    static std::string FileName(const std::u16string& name, const Guid& guid);
+    static std::string FileName(const std::u16string& name, const host::Guid& guid);
     // Names of files in the folder that the store writes but that hold no
     // variable: the temporary files of writes (".tolvex-nvram.PID.RANDOM.tmp",
     // a new name each time, so that no two writes, nor two runs, share one)
@@ -96,10 +96,10 @@ private:
     static std::optional<std::string> Scan(const std::filesystem::path& folder, uint64_t largest, size_t keep,
                                            std::vector<Scanned>& found, std::vector<std::string>& skipped);
     static uint64_t Footprint(const std::u16string& name, size_t dataSize);
-    std::vector<NvramVariable>::iterator Locate(const std::u16string& name, const Guid& guid);
+    std::vector<NvramVariable>::iterator Locate(const std::u16string& name, const host::Guid& guid);
     // Status code; on failure the reason is added to writeErrors_.
     uint8_t WriteFile(const NvramVariable& variable);
-    uint8_t RemoveFiles(const std::u16string& name, const Guid& guid);
+    uint8_t RemoveFiles(const std::u16string& name, const host::Guid& guid);
     uint8_t Failure(const std::filesystem::path& file, int error);
 
     uint32_t capacity_;

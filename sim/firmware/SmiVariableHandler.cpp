@@ -83,7 +83,7 @@ uint8_t SmiVariableHandler::Serve(uint8_t function, uint32_t blockAddress, Firmw
 
 uint8_t SmiVariableHandler::Get(const uint8_t* block, uint32_t blockAddress, const std::u16string& name,
                                 FirmwareMemory& memory) {
-    Guid guid;
+    host::Guid guid;
     std::copy_n(block + kGuidOffset, guid.size(), guid.begin());
     const NvramVariable* variable = store_.Find(name, guid);
     if (variable == nullptr) return variable_status::kNotFound;
@@ -105,7 +105,7 @@ uint8_t SmiVariableHandler::Get(const uint8_t* block, uint32_t blockAddress, con
 }
 
 uint8_t SmiVariableHandler::Set(const uint8_t* block, const std::u16string& name, FirmwareMemory& memory) {
-    Guid guid;
+    host::Guid guid;
     std::copy_n(block + kGuidOffset, guid.size(), guid.begin());
     uint32_t attributes = le::Get32(block + kAttributesOffset);
     uint32_t size = le::Get32(block + kDataSizeOffset);

@@ -25,7 +25,7 @@ constexpr uint32_t kMaxNameUnits = 512;   // terminator included
 // One set the firmware carried out (a delete is a set of size 0).
 struct SetRecord {
     std::u16string name;
-    Guid guid{};
+    host::Guid guid{};
     uint32_t attributes = 0;
     uint32_t size = 0;
 };

@@ -31,7 +31,7 @@ protected:
         ASSERT_EQ(rig->InstallFirmware().error, "");
     }
 
-    const sim::NvramVariable* Variable(const std::u16string& name, const sim::Guid& guid) const {
+    const sim::NvramVariable* Variable(const std::u16string& name, const host::Guid& guid) const {
         return rig->store.Find(name, guid);
     }
 

@@ -528,7 +528,7 @@ TEST_F(PcFixture, FullDiskEndsTheRunWithoutAFlashRequest) {
     EXPECT_EQ(rig->out.str(), "Tolvex v1.0.24\n\rPackFilePath=C:\\TOOLS\\TOLVEX.EXE\nCopying file... please wait.\n"
                               "Cannot write the staging file C:\\TOOLS\\DOSROM!\n");
     ExpectNoPartialCopy(ReadBytes(folder->Host("TOOLS/DOSROM")), previous);
-    const sim::Guid requestGuid = {0x96, 0xFC, 0xD1, 0xBB, 0x5D, 0x03, 0xE6, 0x41,
+    const host::Guid requestGuid = {0x96, 0xFC, 0xD1, 0xBB, 0x5D, 0x03, 0xE6, 0x41,
                                    0xA7, 0x9C, 0x7C, 0x5F, 0x9D, 0xAC, 0x51, 0x08};
     EXPECT_EQ(Variable(u"NoxELUtility", requestGuid), nullptr);
 }

@@ -15,15 +15,15 @@
 
 #include "sim/Pc.h"
 #include "sim/firmware/NvramStore.h"
-#include "sim/firmware/Ucs2Text.h"
+#include "host/Ucs2Text.h"
 #include "support/SimulatedBoard.h"
 
 using Bytes = std::vector<uint8_t>;
 
 // The owners of the profile variables, in the firmware's byte order.
-inline const sim::Guid kSetupGuid = {0x43, 0xD6, 0x87, 0xEC, 0xA4, 0xEB, 0xB5, 0x4B,
+inline const host::Guid kSetupGuid = {0x43, 0xD6, 0x87, 0xEC, 0xA4, 0xEB, 0xB5, 0x4B,
                                      0xA1, 0xE5, 0x3F, 0x3E, 0x36, 0xB2, 0x0D, 0xA9};
-inline const sim::Guid kUserDefaultGuid = {0x13, 0x29, 0x13, 0x8F, 0x07, 0x69, 0x92, 0x41,
+inline const host::Guid kUserDefaultGuid = {0x13, 0x29, 0x13, 0x8F, 0x07, 0x69, 0x92, 0x41,
                                            0xA2, 0x27, 0x6C, 0xBC, 0xD7, 0xA5, 0x0E, 0x6C};
 
 // A text as UCS-2 bytes, each byte a unit with high byte 0; with the 0000h
@@ -49,9 +49,9 @@ inline Bytes Joined(std::initializer_list<Bytes> parts) {
     return all;
 }
 
-inline sim::NvramVariable Variable(const std::string& name, const sim::Guid& guid, Bytes data) {
+inline sim::NvramVariable Variable(const std::string& name, const host::Guid& guid, Bytes data) {
     sim::NvramVariable variable;
-    variable.name = sim::Ucs2FromBytes(name);
+    variable.name = host::Ucs2FromBytes(name);
     variable.guid = guid;
     variable.attributes = 7;
     variable.data = std::move(data);
@@ -85,15 +85,15 @@ public:
     }
 
     // The variable's data, or nothing when the store has no such variable.
-    std::optional<Bytes> Data(const std::string& name, const sim::Guid& guid) const {
-        const sim::NvramVariable* variable = store.Find(sim::Ucs2FromBytes(name), guid);
+    std::optional<Bytes> Data(const std::string& name, const host::Guid& guid) const {
+        const sim::NvramVariable* variable = store.Find(host::Ucs2FromBytes(name), guid);
         if (variable == nullptr) return std::nullopt;
         return variable->data;
     }
     // The variables the firmware set, in order (a removal is a set of size 0).
     const std::vector<sim::SetRecord>& Sets() const { return firmware.handler->Sets(); }
-    void Put(const std::string& name, const sim::Guid& guid, const Bytes& data) {
-        store.Set(sim::Ucs2FromBytes(name), guid, 7, data);
+    void Put(const std::string& name, const host::Guid& guid, const Bytes& data) {
+        store.Set(host::Ucs2FromBytes(name), guid, 7, data);
     }
 
     std::vector<VariableCall> calls;

@@ -3,11 +3,11 @@
 // read as probe reads (nothing written to the machine).
 #include <string>
 
-#include "tolvex-pc/Command.h"
+#include "programs/Command.h"
 
 namespace tolvexlinux {
 
-class CaptureCommand : public tolvexpc::Command {
+class CaptureCommand : public programs::Command {
 public:
     CLI::App* Declare(CLI::App& app) override;
     int Execute() override;

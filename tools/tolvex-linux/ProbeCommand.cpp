@@ -9,7 +9,7 @@
 #include "RunConditions.h"
 #include "host/dos/RunArguments.h"
 #include "linux/checks/RunChecks.h"
-#include "tolvex-pc/CommandError.h"
+#include "programs/CommandError.h"
 #include "host/Interrupts.h"
 #include "host/ShownText.h"
 
@@ -32,7 +32,7 @@ int ProbeCommand::Execute() {
             dos.drives[letter] = folder;
         }
     } catch (const host::ArgumentError& error) {
-        throw tolvexpc::CommandError(error.what());
+        throw programs::CommandError(error.what());
     }
     linuxpc::RealFileSystems fileSystems;
     const linuxpc::Root root;
@@ -47,7 +47,7 @@ int ProbeCommand::Execute() {
         } else {
             std::cout << RunConditionsText(conditions);
         }
-        throw tolvexpc::CommandError(lockdown.text);
+        throw programs::CommandError(lockdown.text);
     }
     ReadOnlyPc opened("probe needs root (I/O ports, /dev/mem, /proc/kcore)");
     // A signal is only noted: the probe, short, reads on to its end and puts

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "tolvex-pc/Command.h"
+#include "programs/Command.h"
 
 namespace tolvexlinux {
 
-class ProbeCommand : public tolvexpc::Command {
+class ProbeCommand : public programs::Command {
 public:
     CLI::App* Declare(CLI::App& app) override;
     int Execute() override;

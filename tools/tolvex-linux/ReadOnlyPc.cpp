@@ -4,18 +4,18 @@
 #include <unistd.h>
 
 #include "linux/checks/RunChecks.h"
-#include "tolvex-pc/CommandError.h"
+#include "programs/CommandError.h"
 
 namespace tolvexlinux {
 namespace {
 
 // Checked before the PC is opened, so a refusal touches nothing.
 linuxpc::Instructions& Allowed(linuxpc::Instructions& instructions, const std::string& needsRoot) {
-    if (geteuid() != 0) throw tolvexpc::CommandError(needsRoot);
+    if (geteuid() != 0) throw programs::CommandError(needsRoot);
     // Under lockdown iopl would be refused: say why instead.
     linuxpc::Check lockdown = linuxpc::CheckLockdown(linuxpc::Root());
-    if (!lockdown.passed) throw tolvexpc::CommandError(lockdown.text);
-    if (int error = instructions.Iopl(3)) throw tolvexpc::CommandError(std::string("iopl(3): ") + std::strerror(error));
+    if (!lockdown.passed) throw programs::CommandError(lockdown.text);
+    if (int error = instructions.Iopl(3)) throw programs::CommandError(std::string("iopl(3): ") + std::strerror(error));
     return instructions;
 }
 

@@ -8,23 +8,20 @@
 
 #include "linux/BoardAfterRestart.h"
 #include "linux/BootMode.h"
-#include "request/Cancel.h"
+#include "request/Answers.h"
 #include "request/CommandTexts.h"
-#include "request/Result.h"
-#include "request/Status.h"
-#include "tolvex-pc/CommandError.h"
+#include "programs/CommandError.h"
+#include "programs/RunEnding.h"
 
 namespace tolvexlinux {
 
 namespace {
 
-constexpr int kFaultStatus = 3;
-
 linuxpc::Transport ChosenTransport(const std::string& variables, const linuxpc::Root& root) {
     if (variables == "smi") return linuxpc::Transport::Smi;
     if (variables == "efivarfs") {
         if (!linuxpc::EfivarfsMounted(root)) {
-            throw tolvexpc::CommandError("--variables efivarfs: efivarfs is not mounted at " +
+            throw programs::CommandError("--variables efivarfs: efivarfs is not mounted at " +
                                          std::string(linuxpc::kEfivarsFolder));
         }
         return linuxpc::Transport::Efivarfs;
@@ -37,21 +34,21 @@ linuxpc::Transport ChosenTransport(const std::string& variables, const linuxpc::
 int WithThisPc(const std::string& command, const std::string& variables,
                const std::function<int(linuxpc::BoardAfterRestart&)>& use) {
     if (geteuid() != 0) {
-        throw tolvexpc::CommandError(command + " needs root (/dev/mem for the running firmware's block, firmware variables)");
+        throw programs::CommandError(command + " needs root (/dev/mem for the running firmware's block, firmware variables)");
     }
     linuxpc::LinuxPcOptions options;
     options.variables = ChosenTransport(variables, options.root);
     options.writable = options.variables == linuxpc::Transport::Smi;
     linuxpc::RealInstructions instructions;
     linuxpc::RealKernel kernel;
-    if (int error = instructions.Iopl(3)) throw tolvexpc::CommandError(std::string("iopl(3): ") + std::strerror(error));
+    if (int error = instructions.Iopl(3)) throw programs::CommandError(std::string("iopl(3): ") + std::strerror(error));
     const linuxpc::Transport transport = options.variables;
     linuxpc::LinuxPc pc(instructions, kernel, std::move(options));
     linuxpc::BoardAfterRestart board(pc, kernel, transport);
     int status = use(board);
     if (!board.Stopped().empty()) {
         std::cerr << "tolvex-linux: " << board.Stopped() << '\n';
-        return kFaultStatus;
+        return programs::kFaultStatus;
     }
     return status;
 }
@@ -74,13 +71,7 @@ CLI::App* StatusCommand::Declare(CLI::App& app) {
 
 int StatusCommand::Execute() {
     return WithThisPc("status", options_.variables, [&](linuxpc::BoardAfterRestart& board) {
-        request::StatusReport report = request::Status(board);
-        if (json_) {
-            request::WriteJson(std::cout, request::StatusJson(report));
-        } else {
-            std::cout << request::StatusText(report);
-        }
-        return request::StatusExit(report);
+        return request::AnswerStatus(board, json_, std::cout);
     });
 }
 
@@ -94,9 +85,7 @@ CLI::App* CancelCommand::Declare(CLI::App& app) {
 
 int CancelCommand::Execute() {
     return WithThisPc("cancel", options_.variables, [&](linuxpc::BoardAfterRestart& board) {
-        request::CancelReport report = request::Cancel(board, keepFile_);
-        std::cout << report.text;
-        return report.status;
+        return request::AnswerCancel(board, keepFile_, std::cout);
     });
 }
 
@@ -113,13 +102,7 @@ CLI::App* ResultCommand::Declare(CLI::App& app) {
 
 int ResultCommand::Execute() {
     return WithThisPc("result", options_.variables, [&](linuxpc::BoardAfterRestart& board) {
-        request::ResultReport report = request::Result(board, file_);
-        if (json_) {
-            request::WriteJson(std::cout, request::ResultJson(report));
-        } else {
-            std::cout << request::ResultText(report);
-        }
-        return request::ResultExit(report);
+        return request::AnswerResult(board, file_, json_, std::cout);
     });
 }
 

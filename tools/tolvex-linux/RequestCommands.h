@@ -4,7 +4,7 @@
 // verdicts, texts and exit statuses as tolvex-pc's on a simulated board.
 #include <string>
 
-#include "tolvex-pc/Command.h"
+#include "programs/Command.h"
 
 namespace tolvexlinux {
 
@@ -14,7 +14,7 @@ struct RequestOptions {
     void Declare(CLI::App& sub);
 };
 
-class StatusCommand : public tolvexpc::Command {
+class StatusCommand : public programs::Command {
 public:
     CLI::App* Declare(CLI::App& app) override;
     int Execute() override;
@@ -24,7 +24,7 @@ private:
     bool json_ = false;
 };
 
-class CancelCommand : public tolvexpc::Command {
+class CancelCommand : public programs::Command {
 public:
     CLI::App* Declare(CLI::App& app) override;
     int Execute() override;
@@ -34,7 +34,7 @@ private:
     bool keepFile_ = false;
 };
 
-class ResultCommand : public tolvexpc::Command {
+class ResultCommand : public programs::Command {
 public:
     CLI::App* Declare(CLI::App& app) override;
     int Execute() override;

@@ -10,19 +10,15 @@
 #include "app/Entry.h"
 #include "host/Interrupts.h"
 #include "host/ShownText.h"
-#include "host/dos/RunArguments.h"
 #include "host/dos/StagingPlan.h"
 #include "linux/BootMode.h"
 #include "linux/StagedRun.h"
-#include "tolvex-pc/CommandError.h"
-#include "tolvex-pc/HostFiles.h"
+#include "programs/CommandError.h"
+#include "programs/HostFiles.h"
+#include "programs/RunEnding.h"
+#include "programs/RunPlace.h"
 
 namespace tolvexlinux {
-
-namespace {
-constexpr int FaultStatus = 3;
-constexpr int ReplacedStatus = 4;
-}
 
 CLI::App* RunCommand::Declare(CLI::App& app) {
     CLI::App* sub = app.add_subcommand("run", "Check this PC, then run the tool on it (as root)");
@@ -52,30 +48,22 @@ CLI::App* RunCommand::Declare(CLI::App& app) {
 }
 
 int RunCommand::Execute() {
-    if (geteuid() != 0) throw tolvexpc::CommandError("run needs root (I/O ports, /dev/mem, /proc/kcore, MSRs)");
+    if (geteuid() != 0) throw programs::CommandError("run needs root (I/O ports, /dev/mem, /proc/kcore, MSRs)");
     linuxpc::StageRequest request;
     linuxpc::LinuxPcOptions& options = request.options;
-    options.dos.drives['C'] = std::filesystem::current_path().string();
-    try {
-        for (const std::string& text : drives_) {
-            auto [letter, folder] = host::ParseDrive(text);
-            options.dos.drives[letter] = folder;
-        }
-        options.dos.programPath = host::ProgramDosPath(program_, options.dos.drives);
-        host::CheckProgramFile(options.dos.programPath, options.dos.drives);
-    } catch (const host::ArgumentError& error) {
-        throw tolvexpc::CommandError(error.what());
-    }
+    programs::RunPlace place = programs::ReadRunPlace(drives_, program_);
+    options.dos.drives = place.drives;
+    options.dos.programPath = place.programPath;
     options.variables = linuxpc::DefaultTransport(options.root);
     if (variables_ == "smi") options.variables = linuxpc::Transport::Smi;
     if (variables_ == "efivarfs") {
         if (!linuxpc::EfivarfsMounted(options.root)) {
-            throw tolvexpc::CommandError("--variables efivarfs: efivarfs is not mounted at " +
+            throw programs::CommandError("--variables efivarfs: efivarfs is not mounted at " +
                                          std::string(linuxpc::kEfivarsFolder));
         }
         options.variables = linuxpc::Transport::Efivarfs;
     }
-    if (!report_.empty()) tolvexpc::CheckOutputFile(report_);
+    if (!report_.empty()) programs::CheckOutputFile(report_);
     request.switches = switches_;
     options.dos.stagingProgress = host::StagingProgress(options.dos, switches_, std::cerr, ::isatty(STDERR_FILENO) == 1);
     request.ignorePower = ignorePower_;
@@ -91,26 +79,15 @@ int RunCommand::Execute() {
     std::cout.flush();
     if (!report_.empty()) {
         const std::string json = RunReportJson(run);
-        tolvexpc::WriteHostFile(report_, std::vector<uint8_t>(json.begin(), json.end()));
+        programs::WriteHostFile(report_, std::vector<uint8_t>(json.begin(), json.end()));
     }
-    if (!run.refusal.empty()) throw tolvexpc::CommandError(run.refusal);
+    if (!run.refusal.empty()) throw programs::CommandError(run.refusal);
     const linuxpc::Outcome& outcome = run.outcome;
-    int status = outcome.status;
-    switch (outcome.ended) {
-    case host::EndKind::Fault:
+    if (outcome.ended == host::EndKind::Fault || outcome.ended == host::EndKind::Interrupted) {
         std::cerr << host::MessageLine("tolvex-linux", outcome.text);
-        status = FaultStatus;
-        break;
-    case host::EndKind::Interrupted: std::cerr << host::MessageLine("tolvex-linux", outcome.text); break;
-    case host::EndKind::Exit: break;
-    case host::EndKind::Restart: status = 0; break;
     }
-    for (const std::string& replaced : run.replacedFiles) {
-        std::cerr << host::MessageLine("tolvex-linux", replaced + " was replaced or removed by another program "
-                                                                  "after this run wrote it");
-        if (status == 0) status = ReplacedStatus;
-    }
-    return status;
+    const int status = programs::ExitStatus(outcome.ended, outcome.status);
+    return programs::SayReplacedFiles("tolvex-linux", run.replacedFiles, status);
 }
 
 } // namespace tolvexlinux

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "tolvex-pc/Command.h"
+#include "programs/Command.h"
 
 namespace tolvexlinux {
 
-class RunCommand : public tolvexpc::Command {
+class RunCommand : public programs::Command {
 public:
     CLI::App* Declare(CLI::App& app) override;
     int Execute() override;

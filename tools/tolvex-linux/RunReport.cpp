@@ -2,19 +2,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "programs/RunEnding.h"
+
 namespace tolvexlinux {
 
 namespace {
 
 const char* EndedText(const linuxpc::StagedRun& run) {
-    if (!run.refusal.empty()) return "refused";
-    switch (run.outcome.ended) {
-    case host::EndKind::Exit: return "exit";
-    case host::EndKind::Restart: return "restart";
-    case host::EndKind::Fault: return "fault";
-    case host::EndKind::Interrupted: return "interrupted";
-    }
-    return "fault";
+    return run.refusal.empty() ? programs::EndedName(run.outcome.ended) : "refused";
 }
 
 } // namespace

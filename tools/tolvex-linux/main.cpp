@@ -11,16 +11,16 @@
 #include "ProbeCommand.h"
 #include "RequestCommands.h"
 #include "RunCommand.h"
-#include "tolvex-pc/SubcommandMain.h"
+#include "programs/SubcommandMain.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"Runs the Tolvex tool on this PC under Linux and tells what it would see here.", "tolvex-linux"};
-    std::vector<std::unique_ptr<tolvexpc::Command>> commands;
+    std::vector<std::unique_ptr<programs::Command>> commands;
     commands.push_back(std::make_unique<tolvexlinux::RunCommand>());
     commands.push_back(std::make_unique<tolvexlinux::ProbeCommand>());
     commands.push_back(std::make_unique<tolvexlinux::CaptureCommand>());
     commands.push_back(std::make_unique<tolvexlinux::StatusCommand>());
     commands.push_back(std::make_unique<tolvexlinux::CancelCommand>());
     commands.push_back(std::make_unique<tolvexlinux::ResultCommand>());
-    return tolvexpc::RunSubcommands(app, "tolvex-linux", commands, argc, argv);
+    return programs::RunSubcommands(app, "tolvex-linux", commands, argc, argv);
 }

@@ -3,7 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 
-#include "HostFiles.h"
+#include "programs/HostFiles.h"
 #include "host/ShownText.h"
 #include "request/BlockJson.h"
 #include "request/FlashRequestText.h"
@@ -86,13 +86,13 @@ CLI::App* BootCommand::Declare(CLI::App& app) {
 }
 
 int BootCommand::Execute() {
-    if (!report_.empty()) CheckOutputFile(report_);
+    if (!report_.empty()) programs::CheckOutputFile(report_);
     SimBoardView board(board_);
     sim::BootReport report = sim::BootUpdate(board.Board(), board.Store(), board.Drives(), board.Folder());
     std::cout << BootText(report);
     if (!report_.empty()) {
         std::string json = BootJson(report).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
-        WriteHostFile(report_, std::vector<uint8_t>(json.begin(), json.end()));
+        programs::WriteHostFile(report_, std::vector<uint8_t>(json.begin(), json.end()));
     }
     switch (report.outcome) {
     case Outcome::Refused: return kRefusedStatus;

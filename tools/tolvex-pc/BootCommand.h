@@ -5,12 +5,12 @@
 // flashed the staged image, or refused the request and why.
 #include <string>
 
-#include "Command.h"
+#include "programs/Command.h"
 #include "SimBoardView.h"
 
 namespace tolvexpc {
 
-class BootCommand : public Command {
+class BootCommand : public programs::Command {
 public:
     CLI::App* Declare(CLI::App& app) override;
     int Execute() override;

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <iostream>
 
-#include "CommandError.h"
-#include "HostFiles.h"
+#include "programs/CommandError.h"
+#include "programs/HostFiles.h"
 #include "Package.h"
 #include "firmware/FirmwareInfoBlock.h"
 #include "host/ShownText.h"
@@ -100,7 +100,7 @@ CLI::App* InspectCommand::Declare(CLI::App& app) {
 }
 
 int InspectCommand::Execute() {
-    uint64_t size = CheckInputFile(file_, UINT32_MAX);
+    uint64_t size = programs::CheckInputFile(file_, UINT32_MAX);
     std::optional<FoundRecord> record = FindPlaceOffsetRecord(file_);
     std::cout << host::EscapedText(file_) << Line(": %llu bytes", static_cast<unsigned long long>(size)) << DescribeRecord(record)
               << DescribeTrailer(file_, size, record) << DescribeBlocks(file_);

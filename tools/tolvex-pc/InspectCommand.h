@@ -3,11 +3,11 @@
 // first Place_Offset record, its PackageTrailer and every "$CN1368$" block.
 #include <string>
 
-#include "Command.h"
+#include "programs/Command.h"
 
 namespace tolvexpc {
 
-class InspectCommand : public Command {
+class InspectCommand : public programs::Command {
 public:
     CLI::App* Declare(CLI::App& app) override;
     int Execute() override;

@@ -2,10 +2,10 @@
 
 #include <CLI/CLI.hpp>
 
-#include "CommandError.h"
-#include "HostFiles.h"
+#include "programs/CommandError.h"
+#include "programs/HostFiles.h"
 #include "OptionTexts.h"
-#include "OutputFile.h"
+#include "programs/OutputFile.h"
 #include "TestImage.h"
 #include "host/Interrupts.h"
 
@@ -52,7 +52,7 @@ int MakeImageCommand::Execute() {
     }
     CheckTestImage(options);
     host::CatchInterrupts();
-    OutputFile out(output_, OutputFile::OnInterrupt::Stop);
+    programs::OutputFile out(output_, programs::OutputFile::OnInterrupt::Stop);
     WriteTestImage(options, out.Stream());
     out.Commit();
     return 0;

@@ -2,11 +2,11 @@
 // tolvex-pc make-image: writes a test flash image for a board model.
 #include <string>
 
-#include "Command.h"
+#include "programs/Command.h"
 
 namespace tolvexpc {
 
-class MakeImageCommand : public Command {
+class MakeImageCommand : public programs::Command {
 public:
     CLI::App* Declare(CLI::App& app) override;
     int Execute() override;

@@ -5,11 +5,11 @@
 #include <filesystem>
 #include <iostream>
 
-#include "CommandError.h"
+#include "programs/CommandError.h"
 #include "host/ShownText.h"
 #include "request/FlashRequestText.h"
 #include "sim/firmware/NvramStore.h"
-#include "sim/firmware/Ucs2Text.h"
+#include "host/Ucs2Text.h"
 
 namespace tolvexpc {
 
@@ -45,16 +45,16 @@ CLI::App* NvramCommand::Declare(CLI::App& app) {
 }
 
 int NvramCommand::Execute() {
-    if (!std::filesystem::is_directory(folder_)) throw CommandError("no NVRAM folder " + folder_);
+    if (!std::filesystem::is_directory(folder_)) throw programs::CommandError("no NVRAM folder " + folder_);
     std::vector<sim::NvramStore::Listed> listed;
     std::vector<std::string> skipped;
-    if (auto error = sim::NvramStore::ListFolder(folder_, ReadLimit, listed, skipped)) throw CommandError(*error);
+    if (auto error = sim::NvramStore::ListFolder(folder_, ReadLimit, listed, skipped)) throw programs::CommandError(*error);
     for (const std::string& file : skipped) std::cerr << host::MessageLine("tolvex-pc", "NVRAM file skipped: " + file);
     for (const sim::NvramStore::Listed& each : listed) {
         const sim::NvramVariable& variable = each.variable;
-        std::string name = sim::Utf8FromUcs2(variable.name);
+        std::string name = host::Utf8FromUcs2(variable.name);
         if (!name_.empty() && name != name_) continue;
-        std::string guid = sim::GuidText(variable.guid);
+        std::string guid = host::GuidText(variable.guid);
         char fields[64];
         std::snprintf(fields, sizeof fields, "  attributes 0x%08X  %llu bytes\n", variable.attributes,
                       static_cast<unsigned long long>(each.size));

@@ -3,11 +3,11 @@
 // and decodes the flash request variable.
 #include <string>
 
-#include "Command.h"
+#include "programs/Command.h"
 
 namespace tolvexpc {
 
-class NvramCommand : public Command {
+class NvramCommand : public programs::Command {
 public:
     CLI::App* Declare(CLI::App& app) override;
     int Execute() override;

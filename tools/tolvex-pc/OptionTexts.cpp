@@ -2,13 +2,13 @@
 
 #include <regex>
 
-#include "CommandError.h"
+#include "programs/CommandError.h"
 
 namespace tolvexpc {
 
 namespace {
 [[noreturn]] void Malformed(const char* option, const std::string& text, const char* expected) {
-    throw CommandError(std::string(option) + " \"" + ShownValue(text) + "\" is not " + expected);
+    throw programs::CommandError(std::string(option) + " \"" + programs::ShownValue(text) + "\" is not " + expected);
 }
 } // namespace
 

@@ -16,7 +16,7 @@ struct CalendarDate {
     uint8_t day = 0;
 };
 
-// Both throw CommandError naming the option on a malformed text.
+// Both throw programs::CommandError naming the option on a malformed text.
 VersionNumber ParseVersion(const std::string& text, const char* option);
 CalendarDate ParseDate(const std::string& text, const char* option);
 // One ASCII character.

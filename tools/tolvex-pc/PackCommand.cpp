@@ -3,8 +3,8 @@
 #include <CLI/CLI.hpp>
 #include <filesystem>
 
-#include "CommandError.h"
-#include "HostFiles.h"
+#include "programs/CommandError.h"
+#include "programs/HostFiles.h"
 #include "Package.h"
 #include "host/Interrupts.h"
 

@@ -2,11 +2,11 @@
 // tolvex-pc pack: appends an update package to the tool's program file.
 #include <string>
 
-#include "Command.h"
+#include "programs/Command.h"
 
 namespace tolvexpc {
 
-class PackCommand : public Command {
+class PackCommand : public programs::Command {
 public:
     CLI::App* Declare(CLI::App& app) override;
     int Execute() override;

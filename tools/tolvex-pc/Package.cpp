@@ -9,9 +9,9 @@
 
 #include <sys/stat.h>
 
-#include "CommandError.h"
-#include "HostFiles.h"
-#include "OutputFile.h"
+#include "programs/CommandError.h"
+#include "programs/HostFiles.h"
+#include "programs/OutputFile.h"
 #include "host/staged/ByteFields.h"
 
 namespace tolvexpc {
@@ -34,7 +34,7 @@ bool SameFile(const std::string& a, const std::string& b) {
 void CopyInto(std::ostream& out, const std::string& path,
               const std::function<void(std::vector<uint8_t>&, uint64_t offset)>& patch) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw CommandError("cannot read " + path + ": " + std::strerror(errno));
+    if (!in) throw programs::CommandError("cannot read " + path + ": " + std::strerror(errno));
     std::vector<uint8_t> piece(PieceSize);
     uint64_t offset = 0;
     while (in && out) {   // a failed write (or an interrupt) ends the copy
@@ -46,7 +46,7 @@ void CopyInto(std::ostream& out, const std::string& path,
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(got));
         offset += got;
     }
-    if (in.bad()) throw CommandError("cannot read " + path);
+    if (in.bad()) throw programs::CommandError("cannot read " + path);
 }
 
 } // namespace
@@ -61,21 +61,21 @@ bool IsToolRecord(const std::vector<uint8_t>& record) {
 }
 
 void PackTool(const std::string& program, const std::string& image, const std::string& output, bool allowUnchecked) {
-    uint64_t programSize = CheckInputFile(program, MaxFileSize);
-    uint64_t imageSize = CheckInputFile(image, MaxFileSize);
+    uint64_t programSize = programs::CheckInputFile(program, MaxFileSize);
+    uint64_t imageSize = programs::CheckInputFile(image, MaxFileSize);
     if (programSize + LeadingAreaSize + imageSize + PackageTrailerSize > MaxFileSize) {
-        throw CommandError(image + ": the package would exceed 4 GiB");
+        throw programs::CommandError(image + ": the package would exceed 4 GiB");
     }
     if (SameFile(output, program) || SameFile(output, image)) {
-        throw CommandError(output + ": the output would overwrite an input");
+        throw programs::CommandError(output + ": the output would overwrite an input");
     }
     std::optional<FoundRecord> record = FindPlaceOffsetRecord(program);
     if (!record) {
-        throw CommandError(program + ": the program holds no Place_Offset record (\"$OFFSET$\"), so it cannot carry "
+        throw programs::CommandError(program + ": the program holds no Place_Offset record (\"$OFFSET$\"), so it cannot carry "
                                      "a package");
     }
     if (!IsToolRecord(record->bytes)) {
-        throw CommandError(program + ": the first \"$OFFSET$\" (at " + std::to_string(record->at) +
+        throw programs::CommandError(program + ": the first \"$OFFSET$\" (at " + std::to_string(record->at) +
                            ") is not followed by the tool's Place_Offset record (offset field, label), so the file "
                            "is not the tool");
     }
@@ -83,7 +83,7 @@ void PackTool(const std::string& program, const std::string& image, const std::s
         bool valid = false;
         ForEachInfoBlock(image, [&](uint64_t, const std::vector<uint8_t>& block) { valid |= IsValidInfoBlock(block); });
         if (!valid) {
-            throw CommandError(image + ": no valid \"$CN1368$\" block in the image (--allow-unchecked packs it "
+            throw programs::CommandError(image + ": no valid \"$CN1368$\" block in the image (--allow-unchecked packs it "
                                        "anyway)");
         }
     }
@@ -93,7 +93,7 @@ void PackTool(const std::string& program, const std::string& image, const std::s
     for (int i = 0; i < 4; ++i) field[i] = static_cast<uint8_t>(imageOffset >> (8 * i));
     uint64_t fieldAt = record->at + 8;
     // Refused before anything is read: an output that is a folder, FIFO or device.
-    OutputFile file(output, OutputFile::OnInterrupt::Stop);
+    programs::OutputFile file(output, programs::OutputFile::OnInterrupt::Stop);
     std::ostream& out = file.Stream();
     CopyInto(out, program, [&](std::vector<uint8_t>& bytes, uint64_t offset) {
         for (int i = 0; i < 4; ++i) {

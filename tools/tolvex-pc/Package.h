@@ -27,8 +27,8 @@ using staged::ReadInPieces;
 // offset field, a Label of printable text padded with zero bytes.
 bool IsToolRecord(const std::vector<uint8_t>& record);
 
-// Writes the packaged tool to `output` (as OutputFile.h writes). Throws
-// CommandError naming the file at fault: a program without the tool's
+// Writes the packaged tool to `output` (as programs::OutputFile.h writes). Throws
+// programs::CommandError naming the file at fault: a program without the tool's
 // record, an image without a valid "$CN1368$" block (unless
 // allowUnchecked), a package over 4 GiB, an output that is one of the
 // inputs or is not a regular file; a RunEnd when a signal noted by

@@ -3,10 +3,8 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 
-#include "request/Cancel.h"
+#include "request/Answers.h"
 #include "request/CommandTexts.h"
-#include "request/Result.h"
-#include "request/Status.h"
 
 namespace tolvexpc {
 
@@ -20,13 +18,7 @@ CLI::App* StatusCommand::Declare(CLI::App& app) {
 
 int StatusCommand::Execute() {
     SimBoardView board(board_);
-    request::StatusReport report = request::Status(board);
-    if (json_) {
-        request::WriteJson(std::cout, request::StatusJson(report));
-    } else {
-        std::cout << request::StatusText(report);
-    }
-    return request::StatusExit(report);
+    return request::AnswerStatus(board, json_, std::cout);
 }
 
 CLI::App* CancelCommand::Declare(CLI::App& app) {
@@ -39,9 +31,7 @@ CLI::App* CancelCommand::Declare(CLI::App& app) {
 
 int CancelCommand::Execute() {
     SimBoardView board(board_);
-    request::CancelReport report = request::Cancel(board, keepFile_);
-    std::cout << report.text;
-    return report.status;
+    return request::AnswerCancel(board, keepFile_, std::cout);
 }
 
 CLI::App* ResultCommand::Declare(CLI::App& app) {
@@ -55,13 +45,7 @@ CLI::App* ResultCommand::Declare(CLI::App& app) {
 
 int ResultCommand::Execute() {
     SimBoardView board(board_);
-    request::ResultReport report = request::Result(board, file_);
-    if (json_) {
-        request::WriteJson(std::cout, request::ResultJson(report));
-    } else {
-        std::cout << request::ResultText(report);
-    }
-    return request::ResultExit(report);
+    return request::AnswerResult(board, file_, json_, std::cout);
 }
 
 } // namespace tolvexpc

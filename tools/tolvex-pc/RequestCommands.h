@@ -4,12 +4,12 @@
 // verdicts, texts and exit statuses as tolvex-linux's on a real PC.
 #include <string>
 
-#include "Command.h"
+#include "programs/Command.h"
 #include "SimBoardView.h"
 
 namespace tolvexpc {
 
-class StatusCommand : public Command {
+class StatusCommand : public programs::Command {
 public:
     CLI::App* Declare(CLI::App& app) override;
     int Execute() override;
@@ -19,7 +19,7 @@ private:
     bool json_ = false;
 };
 
-class CancelCommand : public Command {
+class CancelCommand : public programs::Command {
 public:
     CLI::App* Declare(CLI::App& app) override;
     int Execute() override;
@@ -29,7 +29,7 @@ private:
     bool keepFile_ = false;
 };
 
-class ResultCommand : public Command {
+class ResultCommand : public programs::Command {
 public:
     CLI::App* Declare(CLI::App& app) override;
     int Execute() override;

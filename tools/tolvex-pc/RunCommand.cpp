@@ -6,14 +6,15 @@
 #include <iostream>
 #include <unistd.h>
 
-#include "CommandError.h"
-#include "HostFiles.h"
-#include "OutputFile.h"
+#include "programs/CommandError.h"
+#include "programs/HostFiles.h"
+#include "programs/OutputFile.h"
+#include "programs/RunEnding.h"
+#include "programs/RunPlace.h"
 #include "RunReport.h"
 #include "SimBoardView.h"
 #include "host/Interrupts.h"
 #include "host/ShownText.h"
-#include "host/dos/RunArguments.h"
 #include "host/dos/StagingPlan.h"
 #include "sim/board/BoardFile.h"
 
@@ -23,8 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int FaultStatus = 3;
-constexpr int ReplacedStatus = 4;
 const char* const Program = "tolvex-pc";
 
 // Whether two names reach one file: the same path once "." and ".." and
@@ -44,7 +43,7 @@ template <class Write>
 void WriteAfterRun(const char* what, const Write& write) {
     try {
         write();
-    } catch (const CommandError& error) {
+    } catch (const programs::CommandError& error) {
         Say(std::string("the ") + what + " is missing: " + error.what());
     }
 }
@@ -79,25 +78,17 @@ int RunCommand::Execute() {
     host::CatchInterrupts();
     // NaN passes any comparison with the range's ends.
     if (!std::isfinite(lockWait_) || lockWait_ < 0 || lockWait_ > 3600) {
-        throw CommandError("--lock-wait " + std::to_string(lockWait_) + " is not a number of seconds from 0 to 3600");
+        throw programs::CommandError("--lock-wait " + std::to_string(lockWait_) + " is not a number of seconds from 0 to 3600");
     }
-    if (nvramOption_->count() > 0 && nvram_.empty()) throw CommandError("--nvram needs a folder name, not an empty one");
+    if (nvramOption_->count() > 0 && nvram_.empty()) throw programs::CommandError("--nvram needs a folder name, not an empty one");
     toolrun::RunSetup setup;
     setup.board = LoadBoard(board_);
-    setup.drives['C'] = fs::current_path().string();
-    try {
-        for (const std::string& text : drives_) {
-            auto [letter, folder] = host::ParseDrive(text);
-            setup.drives[letter] = folder;
-        }
-        setup.programPath = host::ProgramDosPath(program_, setup.drives);
-        host::CheckProgramFile(setup.programPath, setup.drives);
-    } catch (const host::ArgumentError& error) {
-        throw CommandError(error.what());
-    }
+    programs::RunPlace place = programs::ReadRunPlace(drives_, program_);
+    setup.drives = place.drives;
+    setup.programPath = place.programPath;
     setup.switches = switches_;
     if (!nvram_.empty()) {
-        if (fs::exists(nvram_) && !fs::is_directory(nvram_)) throw CommandError("--nvram " + nvram_ + " is not a folder");
+        if (fs::exists(nvram_) && !fs::is_directory(nvram_)) throw programs::CommandError("--nvram " + nvram_ + " is not a folder");
         setup.nvramFolder = fs::path(nvram_);
     }
     setup.lockWait = std::chrono::milliseconds(static_cast<int64_t>(lockWait_ * 1000));
@@ -109,37 +100,33 @@ int RunCommand::Execute() {
     setup.stagingProgress = host::StagingProgress(dos, setup.switches, std::cerr, ::isatty(STDERR_FILENO) == 1);
     // Where the results go is checked before the run, not after it.
     if (!report_.empty() && !trace_.empty() && SameFile(report_, trace_)) {
-        throw CommandError("--report and --trace name the same file " + report_);
+        throw programs::CommandError("--report and --trace name the same file " + report_);
     }
-    if (!report_.empty()) CheckOutputFile(report_);
-    if (!trace_.empty()) CheckOutputFile(trace_);
+    if (!report_.empty()) programs::CheckOutputFile(report_);
+    if (!trace_.empty()) programs::CheckOutputFile(trace_);
 
     toolrun::RunResult result;
     try {
         result = toolrun::RunTool(setup);
     } catch (const toolrun::SetupError& error) {
-        throw CommandError(error.what());
+        throw programs::CommandError(error.what());
     }
     std::cout.flush();
-    int status = toolrun::HostStatus(result.outcome);
+    int status = programs::ExitStatus(result.outcome.ended, result.outcome.status);
     for (const std::string& skipped : result.nvramSkipped) Say("NVRAM file skipped: " + skipped);
     for (const std::string& failed : result.nvramErrors) Say("NVRAM not written: " + failed);
     if (result.outcome.ended == host::EndKind::Fault) {
         Say("the machine stopped: " + result.outcome.text);
-        status = FaultStatus;
     }
     if (result.outcome.ended == host::EndKind::Interrupted) Say(result.outcome.text);
-    for (const std::string& replaced : result.replacedFiles) {
-        Say(replaced + " was replaced or removed by another program after this run wrote it");
-        if (status == 0) status = ReplacedStatus;
-    }
+    status = programs::SayReplacedFiles(Program, result.replacedFiles, status);
     if (!report_.empty()) WriteAfterRun("report", [&] {
             std::string json = RunReportJson(result);
-            WriteHostFile(report_, std::vector<uint8_t>(json.begin(), json.end()));
+            programs::WriteHostFile(report_, std::vector<uint8_t>(json.begin(), json.end()));
         });
     if (!trace_.empty()) {
         WriteAfterRun("trace", [&] {
-            OutputFile trace(trace_);
+            programs::OutputFile trace(trace_);
             for (const sim::AccessRecord& record : result.trace) sim::WriteRecord(trace.Stream(), record);
             trace.Commit();
         });

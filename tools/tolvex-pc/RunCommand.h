@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Command.h"
+#include "programs/Command.h"
 
 namespace CLI {
 class Option;
@@ -11,7 +11,7 @@ class Option;
 
 namespace tolvexpc {
 
-class RunCommand : public Command {
+class RunCommand : public programs::Command {
 public:
     CLI::App* Declare(CLI::App& app) override;
     int Execute() override;

@@ -2,36 +2,23 @@
 
 #include <nlohmann/json.hpp>
 
-#include "sim/firmware/Guid.h"
-#include "sim/firmware/Ucs2Text.h"
+#include "programs/RunEnding.h"
+#include "host/Guid.h"
+#include "host/Ucs2Text.h"
 
 namespace tolvexpc {
-
-namespace {
-
-const char* EndedText(host::EndKind kind) {
-    switch (kind) {
-    case host::EndKind::Exit: return "exit";
-    case host::EndKind::Restart: return "restart";
-    case host::EndKind::Fault: return "fault";
-    case host::EndKind::Interrupted: return "interrupted";
-    }
-    return "fault";
-}
-
-} // namespace
 
 std::string RunReportJson(const toolrun::RunResult& result) {
     const sim::Outcome& outcome = result.outcome;
     nlohmann::ordered_json report;
-    report["ended"] = EndedText(outcome.ended);
+    report["ended"] = programs::EndedName(outcome.ended);
     report["status"] = outcome.ended == host::EndKind::Exit ? nlohmann::ordered_json(outcome.status) : nullptr;
     report["warm_boot_flag"] = result.warmBootFlag;
     report["paused"] = outcome.pauses > 0;
     report["variables_set"] = nlohmann::ordered_json::array();
     for (const sim::SetRecord& set : result.variablesSet) {
-        report["variables_set"].push_back({{"name", sim::Utf8FromUcs2(set.name)},
-                                           {"guid", sim::GuidText(set.guid)},
+        report["variables_set"].push_back({{"name", host::Utf8FromUcs2(set.name)},
+                                           {"guid", host::GuidText(set.guid)},
                                            {"attributes", set.attributes},
                                            {"size", set.size}});
     }

@@ -2,7 +2,7 @@
 // The --report of tolvex-pc run: how the machine ended, as JSON.
 #include <string>
 
-#include "common/ToolRun.h"
+#include "toolrun/ToolRun.h"
 
 namespace tolvexpc {
 

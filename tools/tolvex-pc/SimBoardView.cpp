@@ -7,7 +7,7 @@
 
 #include <unistd.h>
 
-#include "CommandError.h"
+#include "programs/CommandError.h"
 #include "host/Ucs2Text.h"
 #include "host/dos/RunArguments.h"
 #include "host/staged/FlashRequestData.h"
@@ -36,7 +36,7 @@ sim::Board LoadBoard(const std::string& file) {
     if (file.empty()) return sim::DemoBoard();
     std::string error;
     std::optional<sim::Board> board = sim::LoadBoardFile(file, error);
-    if (!board) throw CommandError(error);
+    if (!board) throw programs::CommandError(error);
     return *board;
 }
 
@@ -48,21 +48,21 @@ SimBoardView::SimBoardView(const BoardOptions& options) : board_(LoadBoard(optio
             drives_[letter] = folder;
         }
     } catch (const host::ArgumentError& error) {
-        throw CommandError(error.what());
+        throw programs::CommandError(error.what());
     }
     std::error_code error;
-    if (!fs::is_directory(folder_, error)) throw CommandError("no NVRAM folder " + ShownValue(folder_));
+    if (!fs::is_directory(folder_, error)) throw programs::CommandError("no NVRAM folder " + programs::ShownValue(folder_));
     auto wait = std::chrono::milliseconds(static_cast<int64_t>(options.lockWait * 1000));
     auto waiting = [](const std::string& line) { std::cerr << "tolvex-pc: " << line << std::endl; };
     const fs::path lockFile = fs::path(folder_) / sim::NvramStore::kLockFileName;
     if (lock_.Take(lockFile, "the NVRAM folder " + lockFile.parent_path().string(), wait, waiting) !=
         host::FolderLock::Result::Locked) {
-        throw CommandError(lock_.Why().empty() ? std::string("interrupted while waiting for the NVRAM folder's lock")
+        throw programs::CommandError(lock_.Why().empty() ? std::string("interrupted while waiting for the NVRAM folder's lock")
                                                : lock_.Why());
     }
-    if (auto failed = sim::ApplyFlash(board_, folder_)) throw CommandError(*failed);
+    if (auto failed = sim::ApplyFlash(board_, folder_)) throw programs::CommandError(*failed);
     std::vector<std::string> skipped;
-    if (auto failed = sim::StartNvram(board_, fs::path(folder_), false, store_, skipped)) throw CommandError(*failed);
+    if (auto failed = sim::StartNvram(board_, fs::path(folder_), false, store_, skipped)) throw programs::CommandError(*failed);
     for (const std::string& file : skipped) std::cerr << "tolvex-pc: NVRAM file skipped: " << file << '\n';
 }
 

@@ -26,12 +26,12 @@ struct BoardOptions {
     void Declare(CLI::App& sub);
 };
 
-// The board file, or the demo board; CommandError when it cannot be loaded.
+// The board file, or the demo board; programs::CommandError when it cannot be loaded.
 sim::Board LoadBoard(const std::string& file);
 
 class SimBoardView : public staged::BoardView {
 public:
-    // Throws CommandError: no such NVRAM folder, a board or drive that
+    // Throws programs::CommandError: no such NVRAM folder, a board or drive that
     // cannot be used, the folder locked by another run past the wait.
     explicit SimBoardView(const BoardOptions& options);
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "CommandError.h"
+#include "programs/CommandError.h"
 #include "sim/firmware/InfoBlock.h"
 
 namespace tolvexpc {
@@ -56,7 +56,7 @@ void BreakStraySignatures(uint8_t* bytes, size_t from, size_t to, uint64_t offse
 
 void CheckLength(const std::string& text, size_t fieldSize, const char* what) {
     if (text.size() > fieldSize) {
-        throw CommandError(std::string(what) + " \"" + ShownValue(text) + "\" is longer than " +
+        throw programs::CommandError(std::string(what) + " \"" + programs::ShownValue(text) + "\" is longer than " +
                            std::to_string(fieldSize) + " bytes");
     }
 }
@@ -65,7 +65,7 @@ void CheckLength(const std::string& text, size_t fieldSize, const char* what) {
 
 void CheckTestImage(const TestImageOptions& options) {
     if (uint64_t{options.at} + sim::kInfoBlockSize > options.size) {
-        throw CommandError("the 64-byte block at offset " + std::to_string(options.at) + " does not fit in " +
+        throw programs::CommandError("the 64-byte block at offset " + std::to_string(options.at) + " does not fit in " +
                            std::to_string(options.size) + " bytes");
     }
     CheckLength(options.block.model, 32, "the model");

@@ -15,7 +15,7 @@ struct TestImageOptions {
     uint32_t at = (8u << 20) - 0x8000;  // where the block begins
 };
 
-// Throws CommandError when the block does not fit or a text is too long.
+// Throws programs::CommandError when the block does not fit or a text is too long.
 void CheckTestImage(const TestImageOptions& options);
 // Writes the image to `out`, one piece at a time, after CheckTestImage.
 void WriteTestImage(const TestImageOptions& options, std::ostream& out);

@@ -13,11 +13,11 @@
 #include "PackCommand.h"
 #include "RequestCommands.h"
 #include "RunCommand.h"
-#include "SubcommandMain.h"
+#include "programs/SubcommandMain.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"Runs the Tolvex tool on a simulated PC and prepares its files.", "tolvex-pc"};
-    std::vector<std::unique_ptr<tolvexpc::Command>> commands;
+    std::vector<std::unique_ptr<programs::Command>> commands;
     commands.push_back(std::make_unique<tolvexpc::RunCommand>());
     commands.push_back(std::make_unique<tolvexpc::MakeImageCommand>());
     commands.push_back(std::make_unique<tolvexpc::PackCommand>());
@@ -27,5 +27,5 @@ int main(int argc, char** argv) {
     commands.push_back(std::make_unique<tolvexpc::StatusCommand>());
     commands.push_back(std::make_unique<tolvexpc::CancelCommand>());
     commands.push_back(std::make_unique<tolvexpc::ResultCommand>());
-    return tolvexpc::RunSubcommands(app, "tolvex-pc", commands, argc, argv);
+    return programs::RunSubcommands(app, "tolvex-pc", commands, argc, argv);
 }

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "common/ToolRun.h"
+#include "programs/RunEnding.h"
+#include "toolrun/ToolRun.h"
 #include "host/Interrupts.h"
 #include "host/ShownText.h"
 #include "sim/board/BoardFile.h"
@@ -44,13 +45,8 @@ int main(int argc, char** argv) {
         if (result.outcome.ended == host::EndKind::Fault) {
             std::cerr << host::MessageLine("tolvex", "the machine stopped: " + result.outcome.text);
         }
-        int status = toolrun::HostStatus(result.outcome);
-        for (const std::string& replaced : result.replacedFiles) {
-            std::cerr << host::MessageLine("tolvex", replaced + " was replaced or removed by another program after "
-                                                                "this run wrote it");
-            if (status == 0) status = 4;
-        }
-        return status;
+        const int status = programs::ExitStatus(result.outcome.ended, result.outcome.status);
+        return programs::SayReplacedFiles("tolvex", result.replacedFiles, status);
     } catch (const toolrun::SetupError& error) {
         std::cerr << host::MessageLine("tolvex", error.what());
         return 2;

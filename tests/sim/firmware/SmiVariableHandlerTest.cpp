@@ -9,20 +9,20 @@
 #include "TestMemory.h"
 #include "base/LittleEndian.h"
 #include "sim/firmware/SmiVariableHandler.h"
-#include "sim/firmware/Ucs2Text.h"
+#include "host/Ucs2Text.h"
 
 namespace sim {
 namespace {
 
 constexpr uint32_t kBlock = 0x1000, kName = 0x1100, kData = 0x2000, kRamEnd = 0x10000;
-const Guid kGuid = {0x96, 0xFC, 0xD1, 0xBB, 0x5D, 0x03, 0xE6, 0x41, 0xA7, 0x9C, 0x7C, 0x5F, 0x9D, 0xAC, 0x51, 0x08};
-const Guid kOtherGuid = {1};
+const host::Guid kGuid = {0x96, 0xFC, 0xD1, 0xBB, 0x5D, 0x03, 0xE6, 0x41, 0xA7, 0x9C, 0x7C, 0x5F, 0x9D, 0xAC, 0x51, 0x08};
+const host::Guid kOtherGuid = {1};
 
 // What the caller puts in memory and registers for one call.
 struct Call {
     uint8_t function = kGetFunction;
     std::string name = "Stored";
-    Guid guid = kGuid;
+    host::Guid guid = kGuid;
     uint32_t attributes = 0;
     uint32_t dataSize = 16;
     std::vector<uint8_t> data;          // written at kData for a set
@@ -48,7 +48,7 @@ public:
     }
 
     Outcome Run(const Call& call) {
-        std::u16string wide = Ucs2FromBytes(call.name);
+        std::u16string wide = host::Ucs2FromBytes(call.name);
         for (size_t i = 0; i <= wide.size(); ++i) {
             uint8_t unit[2];
             le::Put16(unit, i < wide.size() ? wide[i] : 0);

@@ -8,7 +8,7 @@
 #include "CommandError.h"
 #include "OutputFile.h"
 
-namespace tolvexpc {
+namespace programs {
 
 uint64_t CheckInputFile(const std::string& path, uint64_t limit) {
     struct stat info;
@@ -33,4 +33,4 @@ void WriteHostFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     out.Commit();
 }
 
-} // namespace tolvexpc
+} // namespace programs

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace tolvexpc {
+namespace programs {
 
 // The size of an existing regular file no bigger than `limit` bytes, else a
 // CommandError in one line: missing, "is a directory", "is not a regular
@@ -17,4 +17,4 @@ void CheckOutputFile(const std::string& path);
 // Writes a whole file as OutputFile does.
 void WriteHostFile(const std::string& path, const std::vector<uint8_t>& bytes);
 
-} // namespace tolvexpc
+} // namespace programs

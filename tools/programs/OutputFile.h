@@ -1,6 +1,6 @@
 #pragma once
-// A file tolvex-pc writes (pack and make-image outputs, --report, --trace):
-// written as a new file of this process's own beside its name and renamed
+// A file a host program writes (pack and make-image outputs, --report,
+// --trace): written as a new file of this process's own beside its name and renamed
 // over it once complete (host/NewFile.h), so a link at the name or at a
 // temporary name is never written through and a failed or interrupted
 // write leaves the name as it was. An existing name that is not a regular
@@ -13,7 +13,7 @@
 
 #include "host/NewFile.h"
 
-namespace tolvexpc {
+namespace programs {
 
 class OutputFile {
 public:
@@ -58,4 +58,4 @@ private:
     std::ostream stream_;
 };
 
-} // namespace tolvexpc
+} // namespace programs

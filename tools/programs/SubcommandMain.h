@@ -5,15 +5,15 @@
 #include <memory>
 #include <vector>
 
-#include "tolvex-pc/Command.h"
+#include "programs/Command.h"
 
 namespace CLI {
 class App;
 }
 
-namespace tolvexpc {
+namespace programs {
 
 int RunSubcommands(CLI::App& app, const char* program, std::vector<std::unique_ptr<Command>>& commands, int argc,
                    char** argv);
 
-} // namespace tolvexpc
+} // namespace programs

@@ -1,4 +1,4 @@
-#include "tolvex-pc/SubcommandMain.h"
+#include "SubcommandMain.h"
 
 #include <CLI/CLI.hpp>
 #include <iostream>
@@ -7,7 +7,7 @@
 #include "host/RunEnd.h"
 #include "host/ShownText.h"
 
-namespace tolvexpc {
+namespace programs {
 
 namespace {
 
@@ -61,4 +61,4 @@ int RunSubcommands(CLI::App& app, const char* program, std::vector<std::unique_p
     return Refuse(program, "no subcommand given");
 }
 
-} // namespace tolvexpc
+} // namespace programs

@@ -7,7 +7,7 @@
 #include "CommandError.h"
 #include "host/Interrupts.h"
 
-namespace tolvexpc {
+namespace programs {
 
 namespace {
 
@@ -80,4 +80,4 @@ void OutputFile::Commit() {
     if (error != 0) throw CommandError("cannot write " + path_ + ": " + std::strerror(error));
 }
 
-} // namespace tolvexpc
+} // namespace programs

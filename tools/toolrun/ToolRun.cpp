@@ -1,4 +1,4 @@
-#include "common/ToolRun.h"
+#include "toolrun/ToolRun.h"
 
 #include <cerrno>
 #include <cstring>
@@ -23,7 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kFaultStatus = 3;
 
 sim::Outcome Interrupted() {
     sim::Outcome outcome;
@@ -112,16 +111,6 @@ RunResult RunTool(const RunSetup& setup) {
     result.trace = pc.Trace().records;
     result.replacedFiles = pc.Dos().ReplacedFiles();
     return result;
-}
-
-int HostStatus(const sim::Outcome& outcome) {
-    switch (outcome.ended) {
-    case host::EndKind::Exit:
-    case host::EndKind::Interrupted: return outcome.status;
-    case host::EndKind::Restart: return 0;
-    case host::EndKind::Fault: return kFaultStatus;
-    }
-    return kFaultStatus;
 }
 
 } // namespace toolrun

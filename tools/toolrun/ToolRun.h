@@ -69,8 +69,4 @@ struct RunResult {
 // Throws SetupError.
 RunResult RunTool(const RunSetup& setup);
 
-// The host's answer for the run: the tool's exit status, 0 after its
-// restart, 128 + the signal when interrupted, 3 after a fault.
-int HostStatus(const sim::Outcome& outcome);
-
 } // namespace toolrun

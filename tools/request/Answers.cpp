@@ -1,0 +1,36 @@
+#include "Answers.h"
+
+#include "request/Cancel.h"
+#include "request/CommandTexts.h"
+#include "request/Result.h"
+#include "request/Status.h"
+
+namespace request {
+
+int AnswerStatus(BoardView& board, bool json, std::ostream& out) {
+    StatusReport report = Status(board);
+    if (json) {
+        WriteJson(out, StatusJson(report));
+    } else {
+        out << StatusText(report);
+    }
+    return StatusExit(report);
+}
+
+int AnswerCancel(BoardView& board, bool keepFile, std::ostream& out) {
+    CancelReport report = Cancel(board, keepFile);
+    out << report.text;
+    return report.status;
+}
+
+int AnswerResult(BoardView& board, const std::string& file, bool json, std::ostream& out) {
+    ResultReport report = Result(board, file);
+    if (json) {
+        WriteJson(out, ResultJson(report));
+    } else {
+        out << ResultText(report);
+    }
+    return ResultExit(report);
+}
+
+} // namespace request
