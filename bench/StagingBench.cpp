@@ -19,7 +19,6 @@
 #include "app/ImageCheck.h"
 #include "app/PlaceOffset.h"
 #include "base/Create.h"
-#include "base/ProgramObjects.h"
 #include "hw/HardwareAccess.h"
 #include "host/dos/DosServices.h"
 #include "platform/Platform.h"

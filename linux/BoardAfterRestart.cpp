@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include "base/Create.h"
-#include "base/ProgramObjects.h"
 #include "firmware/FirmwareInfo.h"
 #include "firmware/VariableServices.h"
 #include "host/RunEnd.h"

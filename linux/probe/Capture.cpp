@@ -11,7 +11,6 @@
 #include <system_error>
 
 #include "base/Create.h"
-#include "base/ProgramObjects.h"
 #include "firmware/AcpiTables.h"
 #include "host/HexText.h"
 #include "host/NewFile.h"

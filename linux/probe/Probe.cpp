@@ -6,7 +6,6 @@
 
 #include "base/Create.h"
 #include "base/LittleEndian.h"
-#include "base/ProgramObjects.h"
 #include "firmware/AcpiTables.h"
 #include "firmware/FirmwareInfo.h"
 #include "host/RunEnd.h"

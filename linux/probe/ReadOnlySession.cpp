@@ -1,7 +1,7 @@
 #include "linux/probe/ReadOnlySession.h"
 
 #include "base/Create.h"
-#include "base/ProgramObjects.h"
+#include "hw/HardwareAccess.h"
 
 namespace linuxpc {
 

@@ -54,3 +54,5 @@ String ArgList::ArgWithPrefix(const String& prefix) const {
 int16_t ArgList::FindContaining(const String& text) const { return FindFirst(text, Contains); }
 
 int16_t ArgList::FindNotContaining(const String& text) const { return FindFirst(text, LacksText); }
+
+ArgList* TheArgList = nullptr;

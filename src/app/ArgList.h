@@ -35,3 +35,6 @@ public:
 private:
     int16_t FindFirst(const String& text, bool (*test)(const char* arg, const char* text)) const;
 };
+
+// The program's arguments; created by the main flow, released by its cleanup.
+extern ArgList* TheArgList;

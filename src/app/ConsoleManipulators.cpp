@@ -1,7 +1,6 @@
 #include "app/ConsoleManipulators.h"
 
 #include "app/ConsoleStream.h"
-#include "base/ProgramObjects.h"
 
 ColourSetting SetColour(uint8_t colour) { return ColourSetting{colour, false}; }
 

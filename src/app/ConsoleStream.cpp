@@ -67,3 +67,5 @@ int ConsoleStream::sync() {
     if (LogEnabled && logOpened_) log_->Flush();
     return 0;
 }
+
+ConsoleStream* TheConsoleStream = nullptr;

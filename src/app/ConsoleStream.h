@@ -47,3 +47,6 @@ private:
     platform::File* log_ = nullptr;
     bool logOpened_ = false;
 };
+
+// The program's console output; created by the main flow, released by its cleanup.
+extern ConsoleStream* TheConsoleStream;

@@ -15,7 +15,6 @@
 #include "app/Usage.h"
 #include "base/Console.h"
 #include "base/Create.h"
-#include "base/ProgramObjects.h"
 #include "firmware/FirmwareInfo.h"
 #include "firmware/VariableServices.h"
 #include "hw/HardwareAccess.h"

@@ -4,7 +4,6 @@
 #include "base/Console.h"
 #include "base/Create.h"
 #include "base/OutStream.h"
-#include "base/ProgramObjects.h"
 #include "firmware/FirmwareInfo.h"
 #include "records/ProfileStore.h"
 #include "text/String.h"

@@ -9,7 +9,6 @@
 #include "base/Create.h"
 #include "base/LittleEndian.h"
 #include "base/OutStream.h"
-#include "base/ProgramObjects.h"
 #include "firmware/PointerList.h"
 #include "hw/HardwareAccess.h"
 

@@ -4,7 +4,6 @@
 
 #include "base/Console.h"
 #include "base/OutStream.h"
-#include "base/ProgramObjects.h"
 #include "hw/HardwareAccess.h"
 
 namespace {
@@ -114,3 +113,5 @@ bool FirmwareInfo::IsMakerBoard() {
     }
     return false;
 }
+
+FirmwareInfo* TheFirmwareInfo = nullptr;

@@ -52,3 +52,6 @@ public:
     uint16_t CurBIOSMinMinor = 0;
     FirmwareInfoBlock Block;
 };
+
+// The running firmware's texts; created by the main flow, released by its cleanup.
+extern FirmwareInfo* TheFirmwareInfo;

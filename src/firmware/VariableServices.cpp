@@ -169,3 +169,5 @@ bool VariableServices::SetVariableWide(const uint8_t* name, const uint8_t guid[1
                     &dataSize, data, nullptr};
     return SetWithRetry(request);
 }
+
+VariableServices* TheVariables = nullptr;

@@ -70,3 +70,6 @@ private:
     bool CallTransport(Request& request, platform::Variables& transport);
     bool SetWithRetry(Request& request);
 };
+
+// The firmware variables; created by the main flow, released by its cleanup.
+extern VariableServices* TheVariables;

@@ -11,3 +11,5 @@ HardwareAccess::HardwareAccess() {
     FindEcamBase();
     if (PciRead32(0, 0x18, 0, 0) == ExtendedConfigProcessorIds) SetProcessorConfigBit46();
 }
+
+HardwareAccess* TheHardware = nullptr;

@@ -217,3 +217,6 @@ private:
     bool Matches(uint16_t packed, uint32_t target, bool byClass);
     uint16_t FindPciDevice(uint32_t target, uint8_t index, bool byClass);
 };
+
+// The machine, for every layer above this one; created by the main flow, released by its cleanup.
+extern HardwareAccess* TheHardware;

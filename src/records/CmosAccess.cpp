@@ -1,6 +1,5 @@
 #include "records/CmosAccess.h"
 
-#include "base/ProgramObjects.h"
 #include "hw/HardwareAccess.h"
 
 namespace {

@@ -5,7 +5,6 @@
 
 #include "base/Create.h"
 #include "base/LittleEndian.h"
-#include "base/ProgramObjects.h"
 #include "firmware/VariableServices.h"
 #include "records/SetupSyncRecord.h"
 #include "records/UserDefaultProfiles.h"

@@ -5,7 +5,6 @@
 #include <new>
 
 #include "base/LittleEndian.h"
-#include "base/ProgramObjects.h"
 #include "firmware/FirmwareInfo.h"
 #include "firmware/VariableServices.h"
 

@@ -15,7 +15,6 @@
 #include "app/ArgList.h"
 #include "app/ConsoleStream.h"
 #include "base/Create.h"
-#include "base/ProgramObjects.h"
 #include "firmware/FirmwareInfo.h"
 #include "firmware/VariableServices.h"
 #include "hw/HardwareAccess.h"

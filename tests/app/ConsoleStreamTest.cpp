@@ -8,7 +8,6 @@
 #include "app/ConsoleStream.h"
 #include "base/Console.h"
 #include "base/Create.h"
-#include "base/ProgramObjects.h"
 
 namespace {
 

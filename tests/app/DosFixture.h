@@ -13,7 +13,6 @@
 
 #include "app/ConsoleStream.h"
 #include "base/Create.h"
-#include "base/ProgramObjects.h"
 #include "platform/Platform.h"
 #include "host/TextScreen.h"
 #include "host/dos/DosServices.h"

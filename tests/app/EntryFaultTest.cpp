@@ -5,7 +5,10 @@
 
 #include "PcFixture.h"
 #include "base/Console.h"
-#include "base/ProgramObjects.h"
+#include "app/ArgList.h"
+#include "app/ConsoleStream.h"
+#include "firmware/FirmwareInfo.h"
+#include "hw/HardwareAccess.h"
 #include "host/RunEnd.h"
 
 namespace {

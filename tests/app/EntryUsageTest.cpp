@@ -5,7 +5,9 @@
 
 #include "DosFixture.h"
 #include "app/Entry.h"
-#include "base/ProgramObjects.h"
+#include "app/ArgList.h"
+#include "app/ConsoleStream.h"
+#include "hw/HardwareAccess.h"
 #include "support/UsageText.h"
 
 namespace {

@@ -5,7 +5,6 @@
 #include "PcFixture.h"
 #include "app/FlashRequest.h"
 #include "base/Create.h"
-#include "base/ProgramObjects.h"
 #include "firmware/VariableServices.h"
 #include "hw/HardwareAccess.h"
 

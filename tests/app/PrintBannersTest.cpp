@@ -9,7 +9,6 @@
 #include "app/PrintBanners.h"
 #include "app/PrintStageCheckUsage.h"
 #include "base/Create.h"
-#include "base/ProgramObjects.h"
 
 namespace {
 

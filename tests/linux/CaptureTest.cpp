@@ -10,7 +10,7 @@
 #include "app/ImageBytes.h"
 #include "sim/Runner.h"
 #include "sim/board/BoardFile.h"
-#include "base/ProgramObjects.h"
+#include "hw/HardwareAccess.h"
 #include "linux/probe/Capture.h"
 
 namespace {

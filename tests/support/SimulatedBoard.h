@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "base/Create.h"
-#include "base/ProgramObjects.h"
 #include "firmware/FirmwareInfo.h"
 #include "firmware/VariableServices.h"
 #include "hw/HardwareAccess.h"

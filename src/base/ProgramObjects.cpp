@@ -1,7 +1,0 @@
-#include "base/ProgramObjects.h"
-
-ArgList* TheArgList = nullptr;
-HardwareAccess* TheHardware = nullptr;
-ConsoleStream* TheConsoleStream = nullptr;
-FirmwareInfo* TheFirmwareInfo = nullptr;
-VariableServices* TheVariables = nullptr;
