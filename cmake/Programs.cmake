@@ -2,23 +2,14 @@
 
 # What the host programs share: subcommands, their refusals, the files they
 # write, where a run takes place and how its end becomes an exit status.
-file(GLOB programs_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tools/programs/*.cpp)
-add_library(tolvex_programs STATIC ${programs_sources})
-target_include_directories(tolvex_programs PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/tools)
-target_link_libraries(tolvex_programs PUBLIC tolvex_host CLI11::CLI11)
+tolvex_library(tolvex_programs DIRS tools/programs DEPS tolvex_host CLI11::CLI11)
 
 # One run of the tool on a simulated PC, shared by tolvex and tolvex-pc.
-file(GLOB toolrun_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tools/toolrun/*.cpp)
-add_library(tolvex_toolrun STATIC ${toolrun_sources})
-target_include_directories(tolvex_toolrun PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/tools)
-target_link_libraries(tolvex_toolrun PUBLIC tolvex_app tolvex_sim)
+tolvex_library(tolvex_toolrun DIRS tools/toolrun DEPS tolvex_app tolvex_sim)
 
 # After the restart: status, cancel and result over a board's view, shared
 # by tolvex-pc and tolvex-linux.
-file(GLOB request_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tools/request/*.cpp)
-add_library(tolvex_request STATIC ${request_sources})
-target_include_directories(tolvex_request PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/tools)
-target_link_libraries(tolvex_request PUBLIC tolvex_host nlohmann_json::nlohmann_json)
+tolvex_library(tolvex_request DIRS tools/request DEPS tolvex_host nlohmann_json::nlohmann_json)
 
 # tolvex: the tool itself, run directly on the built-in demo board. Its first
 # "$OFFSET$" must be the tool's own Place_Offset record, so nothing that holds
