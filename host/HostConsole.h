@@ -1,5 +1,5 @@
 #pragma once
-// The host's standard input and output as the simulated PC uses them:
+// The host's standard input and output as the backends use them:
 // standard output carries DOS handle 1 and the screen (when it is a
 // terminal); standard input answers "pause". Tests inject string streams.
 #include <iostream>

@@ -1,5 +1,5 @@
 #pragma once
-// How a run of the program on the simulated PC ends. The platform services
+// How a run of the program on a host backend ends. The platform services
 // that never return (process exit, the restart jump, a processor fault)
 // throw a RunEnd; the runner catches it. Program code never catches it.
 #include <string>

@@ -1,5 +1,5 @@
 #pragma once
-// The DOS services of the simulated PC: argument 0, files by DOS path on
+// The DOS services of a backend on a host: argument 0, files by DOS path on
 // the mapped host folders, standard output (handle 1) to the host, its
 // device information, "pause" answered from the host's standard input, and
 // process exit (ends the run).
