@@ -6,6 +6,7 @@
 #include <iostream>
 #include <unistd.h>
 
+#include "StagingFileDigest.h"
 #include "linux/BoardAfterRestart.h"
 #include "linux/BootMode.h"
 #include "request/Cancel.h"
@@ -76,7 +77,9 @@ int StatusCommand::Execute() {
     return WithThisPc("status", options_.variables, [&](linuxpc::BoardAfterRestart& board) {
         request::StatusReport report = request::Status(board);
         if (json_) {
-            request::WriteJson(std::cout, request::StatusJson(report));
+            nlohmann::ordered_json json = request::StatusJson(report);
+            AddStagingFileDigest(json);
+            request::WriteJson(std::cout, json);
         } else {
             std::cout << request::StatusText(report);
         }
@@ -115,7 +118,9 @@ int ResultCommand::Execute() {
     return WithThisPc("result", options_.variables, [&](linuxpc::BoardAfterRestart& board) {
         request::ResultReport report = request::Result(board, file_);
         if (json_) {
-            request::WriteJson(std::cout, request::ResultJson(report));
+            nlohmann::ordered_json json = request::ResultJson(report);
+            AddStagingFileDigest(json);
+            request::WriteJson(std::cout, json);
         } else {
             std::cout << request::ResultText(report);
         }

@@ -4,15 +4,19 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <unistd.h>
 
+#include "AlreadyStaged.h"
 #include "RunReport.h"
 #include "app/Entry.h"
 #include "host/Interrupts.h"
 #include "host/ShownText.h"
 #include "host/dos/RunArguments.h"
 #include "host/dos/StagingPlan.h"
+#include "linux/BoardAfterRestart.h"
 #include "linux/BootMode.h"
+#include "linux/checks/RunChecks.h"
 #include "linux/StagedRun.h"
 #include "tolvex-pc/CommandError.h"
 #include "tolvex-pc/HostFiles.h"
@@ -22,6 +26,25 @@ namespace tolvexlinux {
 namespace {
 constexpr int FaultStatus = 3;
 constexpr int ReplacedStatus = 4;
+
+// What is in place of what this run would leave, read through this PC as
+// status reads it. None when the ports cannot be opened (under lockdown):
+// the run then refuses with its own line.
+std::optional<StagedState> FindStagedHere(const linuxpc::LinuxPcOptions& runOptions,
+                                          const std::vector<std::string>& switches) {
+    linuxpc::RealInstructions instructions;
+    linuxpc::RealKernel kernel;
+    if (instructions.Iopl(3) != 0) return std::nullopt;
+    linuxpc::LinuxPcOptions options;
+    options.root = runOptions.root;
+    options.variables = runOptions.variables;
+    options.writable = options.variables == linuxpc::Transport::Smi;
+    linuxpc::LinuxPc pc(instructions, kernel, std::move(options));
+    linuxpc::BoardAfterRestart board(pc, kernel, runOptions.variables);
+    StagedState state = FindStagedState(runOptions.dos, switches, board);
+    if (!board.Stopped().empty()) return std::nullopt;
+    return state;
+}
 }
 
 CLI::App* RunCommand::Declare(CLI::App& app) {
@@ -45,6 +68,8 @@ CLI::App* RunCommand::Declare(CLI::App& app) {
         ->capture_default_str()
         ->check(CLI::Range(0.0, 3600.0));
     sub->add_option("--report", report_, "write the checks and how the run ended as JSON to FILE");
+    sub->add_flag("--skip-if-staged", skipIfStaged_,
+                  "do not run the tool when DOSROM and the flash request already hold what it would leave (status 0)");
     sub->add_option("program", program_, "the program's DOS path")->required();
     sub->add_option("switches", switches_, "the tool's switches");
     sub->positionals_at_end(true);
@@ -77,6 +102,18 @@ int RunCommand::Execute() {
     }
     if (!report_.empty()) tolvexpc::CheckOutputFile(report_);
     request.switches = switches_;
+    std::optional<StagedState> found;
+    // Read only once lockdown is ruled out: the request's read may raise an SMI.
+    if (skipIfStaged_ && linuxpc::CheckLockdown(options.root).passed) found = FindStagedHere(options, switches_);
+    if (found && found->InPlace()) {
+        if (!report_.empty()) {
+            const std::string json = AlreadyStagedReportJson(*found);
+            tolvexpc::WriteHostFile(report_, std::vector<uint8_t>(json.begin(), json.end()));
+        }
+        std::cout << "Already staged: " << host::ShownText(found->plan.stagingDos)
+                  << " and the flash request hold what this run would leave; the tool was not run." << std::endl;
+        return 0;
+    }
     options.dos.stagingProgress = host::StagingProgress(options.dos, switches_, std::cerr, ::isatty(STDERR_FILENO) == 1);
     request.ignorePower = ignorePower_;
     request.lockWait = std::chrono::milliseconds(static_cast<int64_t>(lockWait_ * 1000));
@@ -90,7 +127,7 @@ int RunCommand::Execute() {
     linuxpc::StagedRun run = linuxpc::StageRun(instructions, kernel, fileSystems, std::move(request), ToolMain);
     std::cout.flush();
     if (!report_.empty()) {
-        const std::string json = RunReportJson(run);
+        const std::string json = RunReportJson(run, found ? &*found : nullptr);
         tolvexpc::WriteHostFile(report_, std::vector<uint8_t>(json.begin(), json.end()));
     }
     if (!run.refusal.empty()) throw tolvexpc::CommandError(run.refusal);
