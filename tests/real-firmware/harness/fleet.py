@@ -1,7 +1,8 @@
 """The Ansible role of ansible/ driving three guests over SSH on loopback,
 as a configuration-management engine drives a fleet: an OVMF guest that is
 staged and restarted, a SeaBIOS guest whose run fails at the SMI (no
-handler), and a guest without an information block that is skipped. The
+handler), and a guest without an information block that is skipped. A
+dry run before touches nothing. The
 reports and the summary the play writes on the controller are checked
 against what the guests' FAT disks and OVMF's variables file hold, read on
 the host; a second play finds the OVMF guest staged already and reports it
@@ -186,19 +187,24 @@ def _ansible_env(folder):
                 ANSIBLE_PYTHON_INTERPRETER="auto_silent", ANSIBLE_FORKS="3", PY_COLORS="0")
 
 
-def _play(env, c, folder, inventory, reports, name):
+def _play(env, c, folder, inventory, reports, name, dry_run=False):
     start = time.monotonic()
     r = subprocess.run(["ansible-playbook", "-i", inventory, os.path.join(ANSIBLE, "playbook.yml"),
-                        "-e", "tolvex_batch=1", "-e", "tolvex_report_dir=" + reports],
+                        "-e", "tolvex_batch=1", "-e", "tolvex_report_dir=" + reports,
+                        "-e", "tolvex_dry_run=%s" % ("true" if dry_run else "false")],
                        capture_output=True, text=True, env=_ansible_env(folder), timeout=PLAY_TIMEOUT, cwd=folder)
     seconds = time.monotonic() - start
-    with open(env.path("fleet-%s.log" % name), "w") as f:
+    log = env.path("fleet-%s.log" % name.replace(" ", "-"))
+    with open(log, "w") as f:
         f.write(r.stdout + r.stderr)
-    print("      %s: %.1f s, log in %s" % (name, seconds, env.path("fleet-%s.log" % name)), flush=True)
-    # The summary's last task fails the play: the SeaBIOS guest failed.
-    c.equal("%s: ansible-playbook ends with status 2 (a host failed, judged at the end)" % name, r.returncode, 2)
-    c.check("%s: the failure is the summary's judgement, after every host" % name,
-            "Not staged on seabios: see " + reports in r.stdout, r.stdout[-2000:])
+    print("      %s: %.1f s, log in %s" % (name, seconds, log), flush=True)
+    if dry_run:
+        c.equal("%s: ansible-playbook ends with status 0" % name, r.returncode, 0)
+    else:
+        # The summary's last task fails the play: the SeaBIOS guest failed.
+        c.equal("%s: ansible-playbook ends with status 2 (a host failed, judged at the end)" % name, r.returncode, 2)
+        c.check("%s: the failure is the summary's judgement, after every host" % name,
+                "Not staged on seabios: see " + reports in r.stdout, r.stdout[-2000:])
     found = {}
     for host in [g for g, _, _ in GUESTS] + ["summary"]:
         path = os.path.join(reports, host + ".json")
@@ -225,6 +231,21 @@ def _live_records(vars_file):
     found = ovmfvars.decode(_read(vars_file))
     mine = [v for v in found if v.name == expect.REQUEST_NAME and v.guid == expect.REQUEST_GUID]
     return [v for v in mine if v.live], len(mine)
+
+
+def _dry_run(env, c, guests, reports):
+    summary = reports["summary"]
+    c.equal("dry run: each host's outcome and reason",
+            {h: (v.get("outcome"), v.get("reason")) for h, v in summary.get("hosts", {}).items()},
+            {"seabios": ("dry_run", "would stage 2.10 over P2.07B"), "ovmf": ("dry_run", "would stage 2.10 over P2.07B"),
+             "noblock": ("skipped", "no information block: no \"$CN1368$\" block with a valid checksum in E0000h-FFFFFh")})
+    c.equal("dry run: no host failed", summary.get("failed"), [])
+    c.equal("dry run: no run on any host", [reports[g.name].get("run") for g in guests], [None] * len(guests))
+    for g in guests:
+        c.equal("%s: the guest flushed its disk" % g.name, g.command("sync").returncode, 0)
+        c.equal("dry run: %s: nothing copied or staged on its disk" % g.name, fatdisk.names(g.disk, ""), [])
+    ovmf = next(g for g in guests if g.name == "ovmf")
+    c.equal("dry run: no flash request record in OVMF's variables", _live_records(ovmf.vars), ([], 0))
 
 
 def _first_play(env, c, guests, reports, package_sha):
@@ -274,8 +295,7 @@ def _first_play(env, c, guests, reports, package_sha):
             noblock.get("reason"))
 
     for g in guests:
-        r = g.command("sync")
-        c.equal("%s: the guest flushed its disk" % g.name, r.returncode, 0)
+        c.equal("%s: the guest flushed its disk" % g.name, g.command("sync").returncode, 0)
     for name in ("ovmf", "seabios"):
         disk = by[name].disk
         c.check("%s: the package copied by the play is on the FAT disk" % name,
@@ -358,6 +378,8 @@ def fleet(env, c):
                         g.ssh_after is not None)
             if any(g.ssh_after is None for g in guests):
                 return
+            dry = _play(env, c, folder, inventory, os.path.join(folder, "reports-0"), "dry run", dry_run=True)
+            _dry_run(env, c, guests, dry)
             first = _play(env, c, folder, inventory, os.path.join(folder, "reports-1"), "first play")
             _summary(c, "first play", first["summary"], "staged")
             records, ids = _first_play(env, c, guests, first, package_sha)
