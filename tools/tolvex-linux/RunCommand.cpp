@@ -27,9 +27,21 @@ namespace {
 constexpr int FaultStatus = 3;
 constexpr int ReplacedStatus = 4;
 
+// Whether the run's checks would all pass and no other run holds the lock,
+// looked at without taking it: only then is what is staged compared, as
+// the request's read may raise an SMI.
+bool RunWouldPass(const linuxpc::LinuxPcOptions& options, const std::vector<std::string>& switches,
+                  bool ignorePower) {
+    linuxpc::CheckSetup setup{options.root, options.dos, switches, ignorePower,
+                              linuxpc::EfivarfsMounted(options.root)};
+    linuxpc::RealFileSystems fileSystems;
+    return linuxpc::FirstRefusal(linuxpc::RunChecks(setup, fileSystems)) == nullptr &&
+           linuxpc::LockState(options.root).passed;
+}
+
 // What is in place of what this run would leave, read through this PC as
-// status reads it. None when the ports cannot be opened (under lockdown):
-// the run then refuses with its own line.
+// status reads it. None when the ports cannot be opened or a read stopped:
+// the run then goes on as without the comparison.
 std::optional<StagedState> FindStagedHere(const linuxpc::LinuxPcOptions& runOptions,
                                           const std::vector<std::string>& switches) {
     linuxpc::RealInstructions instructions;
@@ -103,8 +115,7 @@ int RunCommand::Execute() {
     if (!report_.empty()) tolvexpc::CheckOutputFile(report_);
     request.switches = switches_;
     std::optional<StagedState> found;
-    // Read only once lockdown is ruled out: the request's read may raise an SMI.
-    if (skipIfStaged_ && linuxpc::CheckLockdown(options.root).passed) found = FindStagedHere(options, switches_);
+    if (skipIfStaged_ && RunWouldPass(options, switches_, ignorePower_)) found = FindStagedHere(options, switches_);
     if (found && found->InPlace()) {
         if (!report_.empty()) {
             const std::string json = AlreadyStagedReportJson(*found);
