@@ -342,6 +342,10 @@ def _second_play(env, c, guests, reports, records, ids):
 
 
 def fleet(env, c):
+    missing = [p for p in ("ansible-playbook", "ssh", "ssh-keygen", "dropbearkey", DROPBEAR) if not shutil.which(p)]
+    if not c.check("Ansible, the SSH client and dropbear are installed", not missing,
+                   "missing %s: bash scripts/install-deps.sh installs them" % ", ".join(missing)):
+        return
     folder = env.path("fleet")
     shutil.rmtree(folder, ignore_errors=True)
     client_key, client_public, host_line, host_key = _keys(os.path.join(folder, "ssh"))
