@@ -9,7 +9,10 @@ tolvex_library(tolvex_toolrun DIRS tools/toolrun DEPS tolvex_app tolvex_sim)
 
 # After the restart: status, cancel and result over a board's view, shared
 # by tolvex-pc and tolvex-linux.
-tolvex_library(tolvex_request DIRS tools/request DEPS tolvex_host nlohmann_json::nlohmann_json)
+# SHA-256 comes from nettle, linked by name so that a static program links
+# its archive.
+pkg_check_modules(NETTLE REQUIRED nettle)
+tolvex_library(tolvex_request DIRS tools/request DEPS tolvex_host nlohmann_json::nlohmann_json ${NETTLE_LIBRARIES})
 
 # tolvex: the tool itself, run directly on the built-in demo board. Its first
 # "$OFFSET$" must be the tool's own Place_Offset record, so nothing that holds

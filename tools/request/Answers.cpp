@@ -3,6 +3,7 @@
 #include "request/Cancel.h"
 #include "request/CommandTexts.h"
 #include "request/Result.h"
+#include "request/StagingFileDigest.h"
 #include "request/Status.h"
 
 namespace request {
@@ -10,7 +11,9 @@ namespace request {
 int AnswerStatus(BoardView& board, bool json, std::ostream& out) {
     StatusReport report = Status(board);
     if (json) {
-        WriteJson(out, StatusJson(report));
+        nlohmann::ordered_json findings = StatusJson(report);
+        AddStagingFileDigest(findings);
+        WriteJson(out, findings);
     } else {
         out << StatusText(report);
     }
@@ -26,7 +29,9 @@ int AnswerCancel(BoardView& board, bool keepFile, std::ostream& out) {
 int AnswerResult(BoardView& board, const std::string& file, bool json, std::ostream& out) {
     ResultReport report = Result(board, file);
     if (json) {
-        WriteJson(out, ResultJson(report));
+        nlohmann::ordered_json findings = ResultJson(report);
+        AddStagingFileDigest(findings);
+        WriteJson(out, findings);
     } else {
         out << ResultText(report);
     }

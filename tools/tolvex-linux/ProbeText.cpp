@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "RequestJson.h"
 #include "host/HexText.h"
 #include "request/FlashRequestText.h"
 
@@ -73,7 +74,7 @@ nlohmann::ordered_json ProbeJson(const linuxpc::ProbeReport& r) {
     }
     j["cmos_upper_bank"] = r.cmosUpperBank ? nlohmann::ordered_json(*r.cmosUpperBank) : nullptr;
     if (r.flashRequest) {
-        j["flash_request"] = request::DescribeFlashRequest(*r.flashRequest);
+        j["flash_request"] = FlashRequestJson(*r.flashRequest);
     } else {
         j["flash_request"] = nullptr;
         j["flash_request_note"] = r.flashRequestNote;

@@ -4,14 +4,18 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <unistd.h>
 
+#include "AlreadyStaged.h"
 #include "RunReport.h"
 #include "app/Entry.h"
 #include "host/Interrupts.h"
 #include "host/ShownText.h"
 #include "host/dos/StagingPlan.h"
+#include "linux/BoardAfterRestart.h"
 #include "linux/BootMode.h"
+#include "linux/checks/RunChecks.h"
 #include "linux/StagedRun.h"
 #include "programs/CommandError.h"
 #include "programs/HostFiles.h"
@@ -19,6 +23,41 @@
 #include "programs/RunPlace.h"
 
 namespace tolvexlinux {
+
+namespace {
+
+// Whether the run's checks would all pass and no other run holds the lock,
+// looked at without taking it: only then is what is staged compared, as
+// the request's read may raise an SMI.
+bool RunWouldPass(const linuxpc::LinuxPcOptions& options, const std::vector<std::string>& switches,
+                  bool ignorePower) {
+    linuxpc::CheckSetup setup{options.root, options.dos, switches, ignorePower,
+                              linuxpc::EfivarfsMounted(options.root)};
+    linuxpc::RealFileSystems fileSystems;
+    return linuxpc::FirstRefusal(linuxpc::RunChecks(setup, fileSystems)) == nullptr &&
+           linuxpc::LockState(options.root).passed;
+}
+
+// What is in place of what this run would leave, read through this PC as
+// status reads it. None when the ports cannot be opened or a read stopped:
+// the run then goes on as without the comparison.
+std::optional<StagedState> FindStagedHere(const linuxpc::LinuxPcOptions& runOptions,
+                                          const std::vector<std::string>& switches) {
+    linuxpc::RealInstructions instructions;
+    linuxpc::RealKernel kernel;
+    if (instructions.Iopl(3) != 0) return std::nullopt;
+    linuxpc::LinuxPcOptions options;
+    options.root = runOptions.root;
+    options.variables = runOptions.variables;
+    options.writable = options.variables == linuxpc::Transport::Smi;
+    linuxpc::LinuxPc pc(instructions, kernel, std::move(options));
+    linuxpc::BoardAfterRestart board(pc, kernel, runOptions.variables);
+    StagedState state = FindStagedState(runOptions.dos, switches, board);
+    if (!board.Stopped().empty()) return std::nullopt;
+    return state;
+}
+
+} // namespace
 
 CLI::App* RunCommand::Declare(CLI::App& app) {
     CLI::App* sub = app.add_subcommand("run", "Check this PC, then run the tool on it (as root)");
@@ -41,6 +80,8 @@ CLI::App* RunCommand::Declare(CLI::App& app) {
         ->capture_default_str()
         ->check(CLI::Range(0.0, 3600.0));
     sub->add_option("--report", report_, "write the checks and how the run ended as JSON to FILE");
+    sub->add_flag("--skip-if-staged", skipIfStaged_,
+                  "do not run the tool when DOSROM and the flash request already hold what it would leave (status 0)");
     sub->add_option("program", program_, "the program's DOS path")->required();
     sub->add_option("switches", switches_, "the tool's switches");
     sub->positionals_at_end(true);
@@ -65,6 +106,17 @@ int RunCommand::Execute() {
     }
     if (!report_.empty()) programs::CheckOutputFile(report_);
     request.switches = switches_;
+    std::optional<StagedState> found;
+    if (skipIfStaged_ && RunWouldPass(options, switches_, ignorePower_)) found = FindStagedHere(options, switches_);
+    if (found && found->InPlace()) {
+        if (!report_.empty()) {
+            const std::string json = AlreadyStagedReportJson(*found);
+            programs::WriteHostFile(report_, std::vector<uint8_t>(json.begin(), json.end()));
+        }
+        std::cout << "Already staged: " << host::ShownText(found->plan.stagingDos)
+                  << " and the flash request hold what this run would leave; the tool was not run." << std::endl;
+        return 0;
+    }
     options.dos.stagingProgress = host::StagingProgress(options.dos, switches_, std::cerr, ::isatty(STDERR_FILENO) == 1);
     request.ignorePower = ignorePower_;
     request.lockWait = std::chrono::milliseconds(static_cast<int64_t>(lockWait_ * 1000));
@@ -78,7 +130,7 @@ int RunCommand::Execute() {
     linuxpc::StagedRun run = linuxpc::StageRun(instructions, kernel, fileSystems, std::move(request), ToolMain);
     std::cout.flush();
     if (!report_.empty()) {
-        const std::string json = RunReportJson(run);
+        const std::string json = RunReportJson(run, found ? &*found : nullptr);
         programs::WriteHostFile(report_, std::vector<uint8_t>(json.begin(), json.end()));
     }
     if (!run.refusal.empty()) throw programs::CommandError(run.refusal);

@@ -18,6 +18,7 @@ private:
     std::vector<std::string> drives_;
     std::string variables_;
     bool ignorePower_ = false;
+    bool skipIfStaged_ = false;
     double lockWait_ = 10;
     std::string report_;
     std::string program_;

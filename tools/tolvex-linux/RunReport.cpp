@@ -8,17 +8,27 @@ namespace tolvexlinux {
 
 namespace {
 
+using Json = nlohmann::ordered_json;
+
 const char* EndedText(const linuxpc::StagedRun& run) {
     return run.refusal.empty() ? programs::EndedName(run.outcome.ended) : "refused";
 }
 
+Json FoundJson(const StagedState* found) {
+    if (found == nullptr) return nullptr;
+    return {{"file_in_place", found->fileInPlace},
+            {"request_in_place", found->requestInPlace},
+            {"file", found->file},
+            {"request", found->request}};
+}
+
 } // namespace
 
-std::string RunReportJson(const linuxpc::StagedRun& run) {
-    using Json = nlohmann::ordered_json;
+std::string RunReportJson(const linuxpc::StagedRun& run, const StagedState* found) {
     const bool ran = run.refusal.empty();
     Json report;
     report["ended"] = EndedText(run);
+    report["changed"] = (run.staging && run.staging->written) || !run.variablesSet.empty();
     report["status"] = ran && run.outcome.ended == host::EndKind::Exit ? Json(run.outcome.status) : Json(nullptr);
     report["refusal"] = ran ? Json(nullptr) : Json(run.refusal);
     report["checks"] = Json::array();
@@ -39,6 +49,24 @@ std::string RunReportJson(const linuxpc::StagedRun& run) {
     } else {
         report["staging_file"] = nullptr;
     }
+    report["already_staged"] = FoundJson(found);
+    return report.dump(2) + "\n";
+}
+
+std::string AlreadyStagedReportJson(const StagedState& found) {
+    Json report;
+    report["ended"] = "already_staged";
+    report["changed"] = false;
+    report["status"] = 0;
+    report["refusal"] = nullptr;
+    report["checks"] = Json::array();
+    report["variables_set"] = Json::array();
+    report["fault"] = nullptr;
+    report["staging_file"] = {{"dos_path", found.plan.stagingDos},
+                              {"host_path", *found.plan.stagingHost},
+                              {"size", *found.plan.stagingBytes},
+                              {"written", false}};
+    report["already_staged"] = FoundJson(&found);
     return report.dump(2) + "\n";
 }
 

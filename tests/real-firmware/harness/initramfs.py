@@ -55,7 +55,9 @@ class _Newc:
         self._entry("TRAILER!!!", 0)
 
 
-def build(out_path, busybox, tolvex_linux, modules_dir, version, work):
+def build(out_path, busybox, tolvex_linux, modules_dir, version, work, extra=None):
+    """extra: {path in the archive: (bytes, mode)}, their folders made as
+    needed."""
     staged = os.path.join(work, "modroot")
     if os.path.exists(staged):
         import shutil
@@ -85,5 +87,14 @@ def build(out_path, busybox, tolvex_linux, modules_dir, version, work):
         a.file("bin/tolvex-linux", tool, 0o755)
         a.file("init", init, 0o755)
         a.tree(os.path.join(staged, "lib", "modules"), "lib/modules")
+        made = {"bin", "sbin", "usr", "usr/bin", "usr/sbin", "dev", "proc", "sys", "tmp", "mnt", "mnt/c", "lib"}
+        for name, (data, mode) in sorted((extra or {}).items()):
+            parts = name.split("/")[:-1]
+            for i in range(1, len(parts) + 1):
+                folder = "/".join(parts[:i])
+                if folder not in made:
+                    a.dir(folder)
+                    made.add(folder)
+            a.file(name, data, mode)
         a.trailer()
     os.replace(tmp, out_path)

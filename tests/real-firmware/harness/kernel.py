@@ -9,7 +9,8 @@ import subprocess
 
 # Everything the guest needs that the kernel has as modules.
 MODULES = ["msr", "efivarfs", "fat", "vfat", "nls_cp437", "nls_ascii", "virtio", "virtio_ring",
-           "virtio_pci_legacy_dev", "virtio_pci_modern_dev", "virtio_pci", "virtio_blk"]
+           "virtio_pci_legacy_dev", "virtio_pci_modern_dev", "virtio_pci", "virtio_blk",
+           "failover", "net_failover", "virtio_net"]
 
 
 def _depends():

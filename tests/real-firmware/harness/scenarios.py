@@ -9,7 +9,7 @@ import shutil
 import struct
 import time
 
-from . import capturecheck, common, expect, fatdisk, firmware, hostview, ovmfvars, probejson, qemu, strict, tables
+from . import capturecheck, common, expect, fatdisk, firmware, fleet, hostview, ovmfvars, probejson, qemu, strict, tables
 from .common import ALT_PROGRAM, ALT_STAGING, PROGRAM, STAGING, Checks  # noqa: F401 (Checks: for run)
 
 # --- 1 -------------------------------------------------------------------
@@ -466,4 +466,4 @@ ALL = [
     ("result-uefi", "q35 + OVMF: result before and after the harness plays the firmware", result_uefi),
     ("result-seabios", "pc + SeaBIOS: result without a request, then with the staged block in the ROM",
      result_seabios),
-] + strict.ALL
+] + strict.ALL + fleet.ALL
