@@ -12,7 +12,7 @@ tolvex_library(tolvex_toolrun DIRS tools/toolrun DEPS tolvex_app tolvex_sim)
 # SHA-256 comes from nettle, linked by name so that a static program links
 # its archive.
 pkg_check_modules(NETTLE REQUIRED nettle)
-tolvex_library(tolvex_request DIRS tools/request DEPS tolvex_host nlohmann_json::nlohmann_json ${NETTLE_LIBRARIES})
+tolvex_library(tolvex_request DIRS tools/request DEPS tolvex_programs nlohmann_json::nlohmann_json ${NETTLE_LIBRARIES})
 
 # tolvex: the tool itself, run directly on the built-in demo board. Its first
 # "$OFFSET$" must be the tool's own Place_Offset record, so nothing that holds

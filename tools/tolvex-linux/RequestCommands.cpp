@@ -8,8 +8,6 @@
 
 #include "linux/BoardAfterRestart.h"
 #include "linux/BootMode.h"
-#include "request/Answers.h"
-#include "request/CommandTexts.h"
 #include "programs/CommandError.h"
 #include "programs/RunEnding.h"
 
@@ -55,55 +53,14 @@ int WithThisPc(const std::string& command, const std::string& variables,
 
 } // namespace
 
-void RequestOptions::Declare(CLI::App& sub) {
-    sub.add_option("--variables", variables,
+void ThisPcAccess::Declare(CLI::App& sub) {
+    sub.add_option("--variables", variables_,
                    "firmware variable transport (default: efivarfs when mounted at /sys/firmware/efi/efivars, else smi)")
         ->check(CLI::IsMember({"smi", "efivarfs"}));
 }
 
-CLI::App* StatusCommand::Declare(CLI::App& app) {
-    CLI::App* sub = app.add_subcommand("status", request::kStatusHelp);
-    sub->footer(std::string(request::kStatusFooter) + " 3: a read stopped on a range the kernel refused.");
-    options_.Declare(*sub);
-    sub->add_flag("--json", json_, "write the findings as JSON");
-    return sub;
-}
-
-int StatusCommand::Execute() {
-    return WithThisPc("status", options_.variables, [&](linuxpc::BoardAfterRestart& board) {
-        return request::AnswerStatus(board, json_, std::cout);
-    });
-}
-
-CLI::App* CancelCommand::Declare(CLI::App& app) {
-    CLI::App* sub = app.add_subcommand("cancel", request::kCancelHelp);
-    sub->footer(std::string(request::kCancelFooter) + " 3: a read stopped on a range the kernel refused.");
-    options_.Declare(*sub);
-    sub->add_flag("--keep-file", keepFile_, "leave the staging file where it is");
-    return sub;
-}
-
-int CancelCommand::Execute() {
-    return WithThisPc("cancel", options_.variables, [&](linuxpc::BoardAfterRestart& board) {
-        return request::AnswerCancel(board, keepFile_, std::cout);
-    });
-}
-
-CLI::App* ResultCommand::Declare(CLI::App& app) {
-    CLI::App* sub = app.add_subcommand("result", request::kResultHelp);
-    sub->footer(std::string(request::kResultFooter) + " 3: a read stopped on a range the kernel refused.");
-    options_.Declare(*sub);
-    sub->add_option("--file", file_,
-                    "the staging file to compare (default: the request's, else the newest DOSROM on the mounted FAT "
-                    "file systems)");
-    sub->add_flag("--json", json_, "write the findings as JSON");
-    return sub;
-}
-
-int ResultCommand::Execute() {
-    return WithThisPc("result", options_.variables, [&](linuxpc::BoardAfterRestart& board) {
-        return request::AnswerResult(board, file_, json_, std::cout);
-    });
+int ThisPcAccess::With(const std::string& command, const std::function<int(request::BoardView&)>& answer) {
+    return WithThisPc(command, variables_, [&](linuxpc::BoardAfterRestart& board) { return answer(board); });
 }
 
 } // namespace tolvexlinux

@@ -1,48 +1,23 @@
 #pragma once
-// tolvex-linux status, cancel and result: the pending flash request of this
-// PC, withdrawn or judged after the reboot (as root), with the same
-// verdicts, texts and exit statuses as tolvex-pc's on a simulated board.
+// tolvex-linux status, cancel and result (request/Commands.h) answer about
+// this PC after the reboot (as root), with the same verdicts, texts and
+// exit statuses as tolvex-pc's on a simulated board.
 #include <string>
 
-#include "programs/Command.h"
+#include "request/Commands.h"
 
 namespace tolvexlinux {
 
-// The options all three take, and this PC opened for them.
-struct RequestOptions {
-    std::string variables;
-    void Declare(CLI::App& sub);
-};
-
-class StatusCommand : public programs::Command {
+// This PC, its firmware variables reached through --variables.
+class ThisPcAccess : public request::BoardAccess {
 public:
-    CLI::App* Declare(CLI::App& app) override;
-    int Execute() override;
+    void Declare(CLI::App& sub) override;
+    int With(const std::string& command, const std::function<int(request::BoardView&)>& answer) override;
+    std::string MoreStatuses() const override { return " 3: a read stopped on a range the kernel refused."; }
+    std::string WhereFilesAre() const override { return "on the mounted FAT file systems"; }
 
 private:
-    RequestOptions options_;
-    bool json_ = false;
-};
-
-class CancelCommand : public programs::Command {
-public:
-    CLI::App* Declare(CLI::App& app) override;
-    int Execute() override;
-
-private:
-    RequestOptions options_;
-    bool keepFile_ = false;
-};
-
-class ResultCommand : public programs::Command {
-public:
-    CLI::App* Declare(CLI::App& app) override;
-    int Execute() override;
-
-private:
-    RequestOptions options_;
-    std::string file_;
-    bool json_ = false;
+    std::string variables_;
 };
 
 } // namespace tolvexlinux

@@ -19,8 +19,8 @@ int main(int argc, char** argv) {
     commands.push_back(std::make_unique<tolvexlinux::RunCommand>());
     commands.push_back(std::make_unique<tolvexlinux::ProbeCommand>());
     commands.push_back(std::make_unique<tolvexlinux::CaptureCommand>());
-    commands.push_back(std::make_unique<tolvexlinux::StatusCommand>());
-    commands.push_back(std::make_unique<tolvexlinux::CancelCommand>());
-    commands.push_back(std::make_unique<tolvexlinux::ResultCommand>());
+    commands.push_back(std::make_unique<request::StatusCommand>(std::make_unique<tolvexlinux::ThisPcAccess>()));
+    commands.push_back(std::make_unique<request::CancelCommand>(std::make_unique<tolvexlinux::ThisPcAccess>()));
+    commands.push_back(std::make_unique<request::ResultCommand>(std::make_unique<tolvexlinux::ThisPcAccess>()));
     return programs::RunSubcommands(app, "tolvex-linux", commands, argc, argv);
 }

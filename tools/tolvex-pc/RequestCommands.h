@@ -1,43 +1,20 @@
 #pragma once
-// tolvex-pc status, cancel and result: the pending flash request of a
-// simulated board, withdrawn or judged after its boot, with the same
-// verdicts, texts and exit statuses as tolvex-linux's on a real PC.
-#include <string>
-
-#include "programs/Command.h"
+// tolvex-pc status, cancel and result (request/Commands.h) answer about a
+// simulated board: the board file, its drives and its NVRAM folder, with
+// the same verdicts, texts and exit statuses as tolvex-linux's on a real PC.
 #include "SimBoardView.h"
+#include "request/Commands.h"
 
 namespace tolvexpc {
 
-class StatusCommand : public programs::Command {
+class SimBoardAccess : public request::BoardAccess {
 public:
-    CLI::App* Declare(CLI::App& app) override;
-    int Execute() override;
+    void Declare(CLI::App& sub) override { options_.Declare(sub); }
+    int With(const std::string& command, const std::function<int(request::BoardView&)>& answer) override;
+    std::string WhereFilesAre() const override { return "on drive C:"; }
 
 private:
-    BoardOptions board_;
-    bool json_ = false;
-};
-
-class CancelCommand : public programs::Command {
-public:
-    CLI::App* Declare(CLI::App& app) override;
-    int Execute() override;
-
-private:
-    BoardOptions board_;
-    bool keepFile_ = false;
-};
-
-class ResultCommand : public programs::Command {
-public:
-    CLI::App* Declare(CLI::App& app) override;
-    int Execute() override;
-
-private:
-    BoardOptions board_;
-    std::string file_;
-    bool json_ = false;
+    BoardOptions options_;
 };
 
 } // namespace tolvexpc

@@ -24,8 +24,8 @@ int main(int argc, char** argv) {
     commands.push_back(std::make_unique<tolvexpc::NvramCommand>());
     commands.push_back(std::make_unique<tolvexpc::InspectCommand>());
     commands.push_back(std::make_unique<tolvexpc::BootCommand>());
-    commands.push_back(std::make_unique<tolvexpc::StatusCommand>());
-    commands.push_back(std::make_unique<tolvexpc::CancelCommand>());
-    commands.push_back(std::make_unique<tolvexpc::ResultCommand>());
+    commands.push_back(std::make_unique<request::StatusCommand>(std::make_unique<tolvexpc::SimBoardAccess>()));
+    commands.push_back(std::make_unique<request::CancelCommand>(std::make_unique<tolvexpc::SimBoardAccess>()));
+    commands.push_back(std::make_unique<request::ResultCommand>(std::make_unique<tolvexpc::SimBoardAccess>()));
     return programs::RunSubcommands(app, "tolvex-pc", commands, argc, argv);
 }
