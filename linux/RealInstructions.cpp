@@ -6,6 +6,8 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
+
+#include "platform/PortInstructions.h"
 #define TOLVEX_X86 1
 #endif
 
@@ -15,29 +17,12 @@ namespace linuxpc {
 
 int RealInstructions::Iopl(int level) { return syscall(SYS_iopl, level) == 0 ? 0 : errno; }
 
-uint8_t RealInstructions::In8(uint16_t port) {
-    uint8_t value;
-    asm volatile("inb %w1, %b0" : "=a"(value) : "Nd"(port));
-    return value;
-}
-
-uint16_t RealInstructions::In16(uint16_t port) {
-    uint16_t value;
-    asm volatile("inw %w1, %w0" : "=a"(value) : "Nd"(port));
-    return value;
-}
-
-uint32_t RealInstructions::In32(uint16_t port) {
-    uint32_t value;
-    asm volatile("inl %w1, %0" : "=a"(value) : "Nd"(port));
-    return value;
-}
-
-void RealInstructions::Out8(uint16_t port, uint8_t value) { asm volatile("outb %b0, %w1" : : "a"(value), "Nd"(port)); }
-
-void RealInstructions::Out16(uint16_t port, uint16_t value) { asm volatile("outw %w0, %w1" : : "a"(value), "Nd"(port)); }
-
-void RealInstructions::Out32(uint16_t port, uint32_t value) { asm volatile("outl %0, %w1" : : "a"(value), "Nd"(port)); }
+uint8_t RealInstructions::In8(uint16_t port) { return platform::InstructionIn8(port); }
+uint16_t RealInstructions::In16(uint16_t port) { return platform::InstructionIn16(port); }
+uint32_t RealInstructions::In32(uint16_t port) { return platform::InstructionIn32(port); }
+void RealInstructions::Out8(uint16_t port, uint8_t value) { platform::InstructionOut8(port, value); }
+void RealInstructions::Out16(uint16_t port, uint16_t value) { platform::InstructionOut16(port, value); }
+void RealInstructions::Out32(uint16_t port, uint32_t value) { platform::InstructionOut32(port, value); }
 
 void RealInstructions::OutWithRegisters(SmiCall& r) {
     // The handler reads (and may change) the general registers and memory.

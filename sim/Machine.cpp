@@ -48,12 +48,6 @@ void Machine::RaiseSmi(uint16_t port, const platform::SmiRegisters& registers) {
     it->second(registers, memory_);
 }
 
-void Machine::LoadGdt(const uint8_t image[6]) {
-    uint16_t limit = static_cast<uint16_t>(image[0] | (image[1] << 8));
-    uint32_t base = image[2] | (image[3] << 8) | (image[4] << 16) | (static_cast<uint32_t>(image[5]) << 24);
-    processor_.LoadGdt(limit, base);
-}
-
 uint32_t Machine::FsRead(uint32_t offset, unsigned bytes) {
     uint32_t linear = processor_.FsLinear(offset, bytes, false);
     uint32_t value = memory_.Read(linear, bytes);
