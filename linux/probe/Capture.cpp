@@ -17,6 +17,7 @@
 #include "host/NewFile.h"
 #include "host/RunEnd.h"
 #include "hw/HardwareAccess.h"
+#include "hw/PciWalk.h"
 #include "linux/BootMode.h"
 #include "linux/probe/ReadOnlySession.h"
 
@@ -147,12 +148,12 @@ void CapturePci(LinuxPc& pc, HardwareAccess& hw, Board& board) {
             }
             const uint16_t vendor = static_cast<uint16_t>(space[0] | (space[1] << 8));
             if (vendor == 0xFFFF) continue;
-            if (function == 0) multi = (space[0x0E] & 0x80) != 0;
+            if (function == 0) multi = PciWalk::MultiFunction(space[PciWalk::HeaderType]);
             board.pci << "[[pci.function]]\ndevice = " << host::HexLiteral(device) << "\nfunction = " << host::HexLiteral(function)
                       << "\nvendor_id = " << host::HexLiteral(vendor) << "\ndevice_id = " << host::HexLiteral(space[2] | (space[3] << 8))
                       << "\nclass = " << host::HexLiteral(space[0x0B]) << "\nsubclass = " << host::HexLiteral(space[0x0A])
                       << "\nprog_if = " << host::HexLiteral(space[0x09]) << "\nrevision = " << host::HexLiteral(space[0x08])
-                      << "\nmulti_function = " << ((space[0x0E] & 0x80) != 0 ? "true" : "false")
+                      << "\nmulti_function = " << (PciWalk::MultiFunction(space[PciWalk::HeaderType]) ? "true" : "false")
                       << "\nconfig = [{ offset = 0x10, bytes = " << ByteList(space + 0x10, 256 - 0x10) << " }]\n\n";
         }
     }

@@ -11,6 +11,7 @@
 #include "firmware/FirmwareInfo.h"
 #include "host/RunEnd.h"
 #include "hw/HardwareAccess.h"
+#include "hw/PciWalk.h"
 #include "linux/BootMode.h"
 #include "linux/probe/ReadOnlySession.h"
 
@@ -51,20 +52,17 @@ bool PciFromSysfs(const Root& root, std::vector<PciFunctionInfo>& out) {
 }
 
 void PciFromPorts(HardwareAccess& hw, std::vector<PciFunctionInfo>& out) {
-    for (uint8_t device = 0; device < 32; ++device) {
-        if (hw.PciRead32(0, device, 0, 0) == 0xFFFFFFFFu) continue;
-        const bool multi = (hw.PciRead8(0, device, 0, 0x0E) & 0x80) != 0;
-        for (uint8_t function = 0; function < (multi ? 8 : 1); ++function) {
-            uint32_t ids = hw.PciRead32(0, device, function, 0);
-            if (ids == 0xFFFFFFFFu) continue;
-            PciFunctionInfo info;
-            info.device = device;
-            info.function = function;
-            info.vendorId = static_cast<uint16_t>(ids);
-            info.deviceId = static_cast<uint16_t>(ids >> 16);
-            info.classCode = hw.PciRead32(0, device, function, 8) >> 8;
-            out.push_back(info);
-        }
+    PciWalk walk(hw, 0);
+    while (walk.Next()) {
+        const uint32_t ids = hw.PciRead32(walk.Packed(), 0);
+        if (ids == 0xFFFFFFFFu) continue;
+        PciFunctionInfo info;
+        info.device = walk.Device();
+        info.function = walk.Function();
+        info.vendorId = static_cast<uint16_t>(ids);
+        info.deviceId = static_cast<uint16_t>(ids >> 16);
+        info.classCode = hw.PciRead32(walk.Packed(), 8) >> 8;
+        out.push_back(info);
     }
 }
 
