@@ -11,7 +11,6 @@
 #include <system_error>
 
 #include "base/Create.h"
-#include "base/ProgramObjects.h"
 #include "firmware/AcpiTables.h"
 #include "host/HexText.h"
 #include "host/NewFile.h"
@@ -19,6 +18,7 @@
 #include "hw/HardwareAccess.h"
 #include "hw/PciWalk.h"
 #include "linux/BootMode.h"
+#include "linux/ToolHardware.h"
 #include "linux/probe/ReadOnlySession.h"
 
 namespace linuxpc {
@@ -286,13 +286,13 @@ CaptureResult Capture(LinuxPc& pc, const std::string& folder) {
         // still puts everything back.
         ReadOnlySession session(pc);
         try {
-            TheHardware = Create<HardwareAccess>();
-            if (TheHardware != nullptr) {
+            ToolHardware hardware;
+            if (hardware) {
                 CaptureMemory(pc, writer, board, result);
-                CapturePci(pc, *TheHardware, board);
-                CaptureCmos(*TheHardware, board);
+                CapturePci(pc, *hardware, board);
+                CaptureCmos(*hardware, board);
                 CaptureProcessor(pc, board);
-                board.top << "[video]\ncolour_adapter = " << (TheHardware->InPort8(0x3DA) != 0xFF ? "true" : "false")
+                board.top << "[video]\ncolour_adapter = " << ((*hardware).InPort8(0x3DA) != 0xFF ? "true" : "false")
                           << "\n\n";
                 AcpiTables* tables = Create<AcpiTables>();
                 CaptureSmi(tables, board, result);

@@ -6,13 +6,13 @@
 
 #include "base/Create.h"
 #include "base/LittleEndian.h"
-#include "base/ProgramObjects.h"
 #include "firmware/AcpiTables.h"
 #include "firmware/FirmwareInfo.h"
 #include "host/RunEnd.h"
 #include "hw/HardwareAccess.h"
 #include "hw/PciWalk.h"
 #include "linux/BootMode.h"
+#include "linux/ToolHardware.h"
 #include "linux/probe/ReadOnlySession.h"
 
 namespace linuxpc {
@@ -111,16 +111,17 @@ std::optional<uint32_t> BlockAddress(HardwareAccess& hw) {
 }
 
 void ProbeWithTool(ProbeReport& report, const Root& root) {
-    TheHardware = Create<HardwareAccess>();
-    if (TheHardware == nullptr) return;
+    ToolHardware hardware;
+    if (!hardware) return;
+    HardwareAccess& hw = *hardware;
     report.ecamSearched = true;
-    report.ecamBase = TheHardware->EcamBase;
-    report.ecamFound = TheHardware->EcamFound == 1;
+    report.ecamBase = hw.EcamBase;
+    report.ecamFound = hw.EcamFound == 1;
 
     FirmwareInfo* info = Create<FirmwareInfo>();
     if (info != nullptr) report.infoSearched = true;
     if (info != nullptr && info->Found == 1) {
-        report.blockAddress = BlockAddress(*TheHardware);
+        report.blockAddress = BlockAddress(hw);
         report.infoFound = true;
         report.model = info->ModelText.Text();
         report.version = info->VersionText.Text();
@@ -146,11 +147,11 @@ void ProbeWithTool(ProbeReport& report, const Root& root) {
         report.pciSource = "sysfs";
     } else {
         report.pciSource = "ports";
-        PciFromPorts(*TheHardware, report.pci);
+        PciFromPorts(hw, report.pci);
     }
     report.pciRead = true;
-    if (BankAnswers(*TheHardware, 0x72, 0x73)) report.cmosUpperBank = "72h/73h";
-    else if (BankAnswers(*TheHardware, 0x74, 0x75)) report.cmosUpperBank = "74h/75h";
+    if (BankAnswers(hw, 0x72, 0x73)) report.cmosUpperBank = "72h/73h";
+    else if (BankAnswers(hw, 0x74, 0x75)) report.cmosUpperBank = "74h/75h";
     report.cmosRead = true;
 }
 
