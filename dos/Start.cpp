@@ -71,14 +71,7 @@ extern "C" [[noreturn]] void DosStart() {
     static dos::DosBios bios;
     static dos::DosScreen screen;
     static dos::DosClock clock;
-    platform::Services installed;
-    installed.machine = &machine;
-    installed.lowMemory = &lowMemory;
-    installed.dos = &services;
-    installed.bios = &bios;
-    installed.screen = &screen;
-    installed.clock = &clock;
-    platform::Install(installed);
+    platform::Install(platform::Compose(machine, lowMemory, services, bios, screen, clock));
 
     const int argc = SplitCommandTail(const_cast<char*>(services.ProgramPath()));
     services.Exit(ToolMain(argc, arguments));

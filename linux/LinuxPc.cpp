@@ -31,15 +31,7 @@ LinuxPc::LinuxPc(Instructions& instructions, Kernel& kernel, LinuxPcOptions opti
 }
 
 platform::Services LinuxPc::Services() {
-    platform::Services services;
-    services.machine = &machine_;
-    services.lowMemory = &pages_;
-    services.dos = &dos_;
-    services.bios = &bios_;
-    services.screen = &screen_;
-    services.clock = &clock_;
-    services.variables = efivarfs_.get();
-    return services;
+    return platform::Compose(machine_, pages_, dos_, bios_, screen_, clock_, efivarfs_.get());
 }
 
 } // namespace linuxpc

@@ -32,15 +32,6 @@ Pc::Pc(const Board& board, PcOptions options)
     }
 }
 
-platform::Services Pc::Services() {
-    platform::Services services;
-    services.machine = &machine_;
-    services.lowMemory = &lowMemory_;
-    services.dos = &dos_;
-    services.bios = &bios_;
-    services.screen = &screen_;
-    services.clock = clock_.get();
-    return services;
-}
+platform::Services Pc::Services() { return platform::Compose(machine_, lowMemory_, dos_, bios_, screen_, *clock_); }
 
 } // namespace sim
