@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "app/Entry.h"
-#include "dos/ConventionalMemory.h"
+#include "dos/DosLowMemory.h"
 #include "dos/DosBios.h"
 #include "dos/DosClock.h"
 #include "dos/DosMachine.h"
@@ -66,7 +66,7 @@ extern "C" [[noreturn]] void DosStart() {
     dos::RunStaticConstructors();
 
     static dos::DosMachine machine;
-    static dos::ConventionalMemory lowMemory;
+    static dos::DosLowMemory lowMemory;
     static dos::DosServices services;
     static dos::DosBios bios;
     static dos::DosScreen screen;

@@ -9,7 +9,7 @@
 
 #include "linux/FlatModel.h"
 #include "linux/Instructions.h"
-#include "linux/LockedPages.h"
+#include "linux/LinuxLowMemory.h"
 #include "linux/MsrFile.h"
 #include "linux/PhysicalAccess.h"
 #include "platform/ModelledFsMachine.h"
@@ -20,7 +20,7 @@ class LinuxMachine : public platform::ModelledFsMachine {
 public:
     static constexpr uint16_t kA20Port = 0x92;
 
-    LinuxMachine(Instructions& instructions, PhysicalAccess& physical, LockedPages& pages, MsrFile& msrs);
+    LinuxMachine(Instructions& instructions, PhysicalAccess& physical, LinuxLowMemory& pages, MsrFile& msrs);
 
     uint8_t In8(uint16_t port) override { return instructions_.In8(port); }
     uint16_t In16(uint16_t port) override { return instructions_.In16(port); }
@@ -54,7 +54,7 @@ private:
 
     Instructions& instructions_;
     PhysicalAccess& physical_;
-    LockedPages& pages_;
+    LinuxLowMemory& pages_;
     MsrFile& msrs_;
     FlatModel flat_;
 };

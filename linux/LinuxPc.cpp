@@ -13,7 +13,7 @@ FrameLookup PagemapOf(const Root& root) {
 
 Transport DefaultTransport(const Root& root) { return EfivarfsMounted(root) ? Transport::Efivarfs : Transport::Smi; }
 
-LinuxPc::LinuxPc(Instructions& instructions, Kernel& kernel, LinuxPcOptions options)
+LinuxPc::LinuxPc(linuxpc::Instructions& instructions, Kernel& kernel, LinuxPcOptions options)
     : options_(std::move(options)),
       uefi_(BootedByUefi(options_.root)),
       instructions_(instructions),

@@ -33,7 +33,7 @@ constexpr uint64_t kOneMiB = 0x100000;
 constexpr uint64_t kMinRam = 0x4000000;
 constexpr uint64_t kMaxRam = 0xC0000000;  // the board file's limit
 constexpr uint32_t kProcessorConfig = 0xC001001F;
-constexpr int kRtcStatusC = 0x0C;
+constexpr int StatusC = 0x0C;
 constexpr uint32_t kCpuidLeaves[] = {0x0, 0x1, 0x80000000, 0x80000001};
 constexpr const char* kSysfsTables = "/sys/firmware/acpi/tables";
 constexpr uintmax_t kMaxSysfsTable = 16 * 1024 * 1024;
@@ -172,7 +172,7 @@ void CaptureCmos(HardwareAccess& hw, Board& board) {
     for (int reg = 0; reg < (upper ? 256 : 128); ++reg) {
         // Reading status register C acknowledges the clock's interrupts,
         // which the kernel's RTC driver would then miss: it is left out (0).
-        if (reg == kRtcStatusC) continue;
+        if (reg == StatusC) continue;
         uint8_t value = reg < 128 ? hw.IndexRead8(0x70, 0x71, static_cast<uint8_t>(reg))
                                   : hw.IndexRead8(upper, static_cast<uint8_t>(upper + 1), static_cast<uint8_t>(reg));
         board.cmos << "[[cmos.register]]\nindex = " << host::HexLiteral(reg) << "\nvalue = " << host::HexLiteral(value) << "\n";
@@ -223,7 +223,7 @@ void CaptureSmi(AcpiTables* tables, Board& board, CaptureResult& result) {
 
 void CaptureProcessor(LinuxPc& pc, Board& board) {
     for (uint32_t leaf : kCpuidLeaves) {
-        platform::CpuidResult r = pc.Cpu().Cpuid(leaf, 0);
+        platform::CpuidResult r = pc.Instructions().Cpuid(leaf, 0);
         board.cpu << "[[cpu.cpuid]]\nleaf = " << host::HexLiteral(leaf) << "\neax = " << host::HexLiteral(r.eax) << "\nebx = " << host::HexLiteral(r.ebx)
                   << "\necx = " << host::HexLiteral(r.ecx) << "\nedx = " << host::HexLiteral(r.edx) << "\n\n";
     }

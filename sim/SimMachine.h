@@ -23,9 +23,9 @@ namespace sim {
 // (ReadBytes / WriteBytes).
 using SmiHandler = std::function<void(const platform::SmiRegisters& registers, PhysicalMemory& memory)>;
 
-class Machine : public platform::ModelledFsMachine {
+class SimMachine : public platform::ModelledFsMachine {
 public:
-    Machine(PortBus& ports, PhysicalMemory& memory, Processor& processor, Timebase& time, AccessTrace& trace)
+    SimMachine(PortBus& ports, PhysicalMemory& memory, Processor& processor, Timebase& time, AccessTrace& trace)
         : ports_(ports), memory_(memory), processor_(processor), time_(time), trace_(trace) {}
 
     // A byte written to `port` (by Out8 or OutWithRegisters) raises an SMI
