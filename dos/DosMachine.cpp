@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "dos/Termination.h"
-#include "platform/PortInstructions.h"
 
 extern "C" volatile uint8_t MsrPending;
 
@@ -38,13 +37,6 @@ bool HasCpuid() {
 }
 
 } // namespace
-
-uint8_t DosMachine::In8(uint16_t port) { return platform::InstructionIn8(port); }
-uint16_t DosMachine::In16(uint16_t port) { return platform::InstructionIn16(port); }
-uint32_t DosMachine::In32(uint16_t port) { return platform::InstructionIn32(port); }
-void DosMachine::Out8(uint16_t port, uint8_t value) { platform::InstructionOut8(port, value); }
-void DosMachine::Out16(uint16_t port, uint16_t value) { platform::InstructionOut16(port, value); }
-void DosMachine::Out32(uint16_t port, uint32_t value) { platform::InstructionOut32(port, value); }
 
 bool DosMachine::InterruptFlag() { return (Flags() & InterruptEnable) != 0; }
 
