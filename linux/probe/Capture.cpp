@@ -20,6 +20,7 @@
 #include "linux/BootMode.h"
 #include "linux/ToolHardware.h"
 #include "linux/probe/ReadOnlySession.h"
+#include "linux/probe/UpperCmosBank.h"
 
 namespace linuxpc {
 
@@ -159,15 +160,8 @@ void CapturePci(LinuxPc& pc, HardwareAccess& hw, Board& board) {
     }
 }
 
-bool BankAnswers(HardwareAccess& hw, uint8_t indexPort, uint8_t dataPort) {
-    for (uint8_t reg : {0x80, 0x90, 0xA0, 0xC0, 0xF0}) {
-        if (hw.IndexRead8(indexPort, dataPort, reg) != 0xFF) return true;
-    }
-    return false;
-}
-
 void CaptureCmos(HardwareAccess& hw, Board& board) {
-    uint8_t upper = BankAnswers(hw, 0x72, 0x73) ? 0x72 : BankAnswers(hw, 0x74, 0x75) ? 0x74 : 0;
+    const uint8_t upper = UpperCmosBank(hw);
     board.cmos << "[cmos]\nupper_bank_port = " << host::HexLiteral(upper) << "\n\n";
     for (int reg = 0; reg < (upper ? 256 : 128); ++reg) {
         // Reading status register C acknowledges the clock's interrupts,

@@ -14,6 +14,7 @@
 #include "linux/BootMode.h"
 #include "linux/ToolHardware.h"
 #include "linux/probe/ReadOnlySession.h"
+#include "linux/probe/UpperCmosBank.h"
 
 namespace linuxpc {
 
@@ -64,15 +65,6 @@ void PciFromPorts(HardwareAccess& hw, std::vector<PciFunctionInfo>& out) {
         info.classCode = hw.PciRead32(walk.Packed(), 8) >> 8;
         out.push_back(info);
     }
-}
-
-// A bank answers when a register of it reads other than FFh (an absent
-// bank floats high).
-bool BankAnswers(HardwareAccess& hw, uint8_t indexPort, uint8_t dataPort) {
-    for (uint8_t reg : {0x80, 0x90, 0xA0, 0xC0, 0xF0}) {
-        if (hw.IndexRead8(indexPort, dataPort, reg) != 0xFF) return true;
-    }
-    return false;
 }
 
 void ReadFlashRequest(const Root& root, ProbeReport& report) {
@@ -150,8 +142,9 @@ void ProbeWithTool(ProbeReport& report, const Root& root) {
         PciFromPorts(hw, report.pci);
     }
     report.pciRead = true;
-    if (BankAnswers(hw, 0x72, 0x73)) report.cmosUpperBank = "72h/73h";
-    else if (BankAnswers(hw, 0x74, 0x75)) report.cmosUpperBank = "74h/75h";
+    if (const uint8_t upper = UpperCmosBank(hw)) {
+        report.cmosUpperBank = upper == 0x72 ? "72h/73h" : "74h/75h";
+    }
     report.cmosRead = true;
 }
 
