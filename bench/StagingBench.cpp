@@ -22,7 +22,7 @@
 #include "hw/HardwareAccess.h"
 #include "host/dos/DosServices.h"
 #include "platform/Platform.h"
-#include "sim/Pc.h"
+#include "sim/SimPc.h"
 #include "sim/board/BoardFile.h"
 #include "sim/firmware/FirmwareInstall.h"
 #include "sim/firmware/NvramStore.h"
@@ -109,10 +109,10 @@ void RomSearch(benchmark::State& state) {
     sim::Board board = sim::DemoBoard();
     std::ostringstream out;
     std::istringstream in;
-    sim::PcOptions options;
+    sim::SimPcOptions options;
     options.console.out = &out;
     options.console.in = &in;
-    sim::Pc pc(board, options);
+    sim::SimPc pc(board, options);
     sim::NvramStore store(board.firmware.nvram);
     sim::InstallFirmware(pc, store);
     platform::Install(pc.Services());

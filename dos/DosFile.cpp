@@ -1,6 +1,7 @@
 #include "dos/DosFile.h"
 
 #include "dos/Interrupts.h"
+#include "platform/TextMode.h"
 
 namespace dos {
 
@@ -61,42 +62,24 @@ size_t DosFile::WriteBytes(const void* buffer, size_t count) { return Transfer(0
 
 size_t DosFile::RawRead(void* buffer, size_t count) {
     if (!text_) return ReadBytes(buffer, count);
-    auto* out = static_cast<uint8_t*>(buffer);
-    size_t n = 0;
-    while (n < count) {
-        uint8_t c;
-        if (ReadBytes(&c, 1) != 1) break;
-        if (c == '\r') {
-            uint8_t next;
-            if (ReadBytes(&next, 1) == 1) {
-                uint32_t position;
-                if (next == '\n') {
-                    c = '\n';
-                } else if (!SeekHandle(handle_, -1, 1, position)) {
-                    break;
-                }
-            }
-        }
-        out[n++] = c;
-    }
-    return n;
+    return platform::ReadText(
+        static_cast<uint8_t*>(buffer), count,
+        [this] {
+            uint8_t c;
+            return ReadBytes(&c, 1) == 1 ? int{c} : -1;
+        },
+        [this](int) {
+            uint32_t position;
+            return SeekHandle(handle_, -1, 1, position);
+        });
 }
 
 size_t DosFile::RawWrite(const void* buffer, size_t count) {
     uint32_t position;
     if (append_ && !SeekHandle(handle_, 0, 2, position)) return 0;
     if (!text_) return WriteBytes(buffer, count);
-    const auto* in = static_cast<const uint8_t*>(buffer);
-    size_t n = 0;
-    for (; n < count; ++n) {
-        static const uint8_t kLineEnd[2] = {'\r', '\n'};
-        if (in[n] == '\n') {
-            if (WriteBytes(kLineEnd, 2) != 2) break;
-        } else if (WriteBytes(in + n, 1) != 1) {
-            break;
-        }
-    }
-    return n;
+    return platform::WriteText(static_cast<const uint8_t*>(buffer), count,
+                               [this](const uint8_t* bytes, size_t k) { return WriteBytes(bytes, k) == k; });
 }
 
 bool DosFile::RawSeek(int32_t offset, platform::SeekFrom from) {

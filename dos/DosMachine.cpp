@@ -38,28 +38,6 @@ bool HasCpuid() {
 
 } // namespace
 
-uint8_t DosMachine::In8(uint16_t port) {
-    uint8_t value;
-    asm volatile("inb %1, %0" : "=a"(value) : "Nd"(port));
-    return value;
-}
-
-uint16_t DosMachine::In16(uint16_t port) {
-    uint16_t value;
-    asm volatile("inw %1, %0" : "=a"(value) : "Nd"(port));
-    return value;
-}
-
-uint32_t DosMachine::In32(uint16_t port) {
-    uint32_t value;
-    asm volatile("inl %1, %0" : "=a"(value) : "Nd"(port));
-    return value;
-}
-
-void DosMachine::Out8(uint16_t port, uint8_t value) { asm volatile("outb %0, %1" : : "a"(value), "Nd"(port)); }
-void DosMachine::Out16(uint16_t port, uint16_t value) { asm volatile("outw %0, %1" : : "a"(value), "Nd"(port)); }
-void DosMachine::Out32(uint16_t port, uint32_t value) { asm volatile("outl %0, %1" : : "a"(value), "Nd"(port)); }
-
 bool DosMachine::InterruptFlag() { return (Flags() & InterruptEnable) != 0; }
 
 void DosMachine::SetInterruptFlag(bool enabled) {

@@ -5,18 +5,12 @@
 // software SMI). An MSR the processor lacks raises a general-protection
 // fault, which ends the run with one line and status 3.
 #include "platform/Machine.h"
+#include "platform/PortInstructions.h"
 
 namespace dos {
 
-class DosMachine : public platform::Machine {
+class DosMachine : public platform::InstructionPorts<platform::Machine> {
 public:
-    uint8_t In8(uint16_t port) override;
-    uint16_t In16(uint16_t port) override;
-    uint32_t In32(uint16_t port) override;
-    void Out8(uint16_t port, uint8_t value) override;
-    void Out16(uint16_t port, uint16_t value) override;
-    void Out32(uint16_t port, uint32_t value) override;
-
     bool InterruptFlag() override;
     void SetInterruptFlag(bool enabled) override;
     void LoadGdt(const uint8_t image[6]) override;

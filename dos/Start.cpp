@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "app/Entry.h"
-#include "dos/ConventionalMemory.h"
+#include "dos/DosLowMemory.h"
 #include "dos/DosBios.h"
 #include "dos/DosClock.h"
 #include "dos/DosMachine.h"
@@ -66,19 +66,12 @@ extern "C" [[noreturn]] void DosStart() {
     dos::RunStaticConstructors();
 
     static dos::DosMachine machine;
-    static dos::ConventionalMemory lowMemory;
+    static dos::DosLowMemory lowMemory;
     static dos::DosServices services;
     static dos::DosBios bios;
     static dos::DosScreen screen;
     static dos::DosClock clock;
-    platform::Services installed;
-    installed.machine = &machine;
-    installed.lowMemory = &lowMemory;
-    installed.dos = &services;
-    installed.bios = &bios;
-    installed.screen = &screen;
-    installed.clock = &clock;
-    platform::Install(installed);
+    platform::Install(platform::Compose(machine, lowMemory, services, bios, screen, clock));
 
     const int argc = SplitCommandTail(const_cast<char*>(services.ProgramPath()));
     services.Exit(ToolMain(argc, arguments));

@@ -3,14 +3,11 @@
 #include <cstring>
 
 #include "dos/Interrupts.h"
+#include "platform/Machine.h"
 
 extern "C" void RestoreVectors();
 
 namespace dos {
-
-namespace {
-constexpr uint8_t FaultStatus = 3;
-}
 
 void WriteError(const char* text) {
     InterruptRegisters r;
@@ -36,7 +33,7 @@ void MachineStopped(const char* text) {
     WriteError("tolvex: the machine stopped: ");
     WriteError(text);
     WriteError("\r\n");
-    Terminate(FaultStatus);
+    Terminate(platform::FaultStatus);
 }
 
 } // namespace dos

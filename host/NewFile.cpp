@@ -61,6 +61,12 @@ NewFile::NewFile(const std::string& target, mode_t mode) : target_(target) {
     if (fd_ < 0) throw std::system_error(errno, std::generic_category(), temporary_);
 }
 
+NewFile::NewFile(const std::string& target, const std::string& temporary, mode_t mode)
+    : target_(target), temporary_(temporary) {
+    fd_ = CreateExclusive(temporary_, mode);
+    if (fd_ < 0) throw std::system_error(errno, std::generic_category(), temporary_);
+}
+
 NewFile::~NewFile() { Discard(); }
 
 void NewFile::Discard() {

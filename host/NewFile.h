@@ -38,6 +38,9 @@ public:
     // Throws std::system_error (naming the temporary file) when it cannot be
     // created.
     explicit NewFile(const std::string& target, mode_t mode = 0644);
+    // The same with the temporary file at `temporary`, for a folder whose
+    // owner knows its temporary names (one attempt).
+    NewFile(const std::string& target, const std::string& temporary, mode_t mode = 0644);
     ~NewFile();
     NewFile(const NewFile&) = delete;
     NewFile& operator=(const NewFile&) = delete;

@@ -15,6 +15,7 @@
 #include "hw/HardwareAccess.h"
 #include "linux/BootMode.h"
 #include "linux/FatFolders.h"
+#include "linux/ToolHardware.h"
 #include "linux/probe/ReadOnlyMachine.h"
 
 namespace linuxpc {
@@ -54,16 +55,12 @@ void WithTool(LinuxPc& pc, platform::Machine* machine, std::string& stopped, con
     }
     platform::Services before = platform::Current();
     platform::Install(services);
-    HardwareAccess* hardwareBefore = TheHardware;
-    TheHardware = nullptr;
     try {
-        TheHardware = Create<HardwareAccess>();
-        if (TheHardware != nullptr) use();
+        ToolHardware hardware;
+        if (hardware) use();
     } catch (const host::RunEnd& end) {
         stopped = end.text;
     }
-    Destroy(TheHardware);
-    TheHardware = hardwareBefore;
     platform::Install(before);
 }
 

@@ -3,30 +3,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+
+#include "linux/MountInfo.h"
 
 namespace linuxpc {
 
 namespace {
 
 constexpr const char* kEspType = "c12a7328-f81f-11d2-ba4b-00a0c93ec93b";
-
-// mountinfo writes space, tab, newline and backslash in a path as \ooo.
-std::string Unescape(const std::string& text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 3 < text.size()) {
-            const std::string digits = text.substr(i + 1, 3);
-            if (digits.find_first_not_of("01234567") == std::string::npos) {
-                out += static_cast<char>(std::stoi(digits, nullptr, 8));
-                i += 3;
-                continue;
-            }
-        }
-        out += text[i];
-    }
-    return out;
-}
 
 std::string Lower(std::string text) {
     for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
@@ -72,22 +56,11 @@ void DescribePartition(const Root& root, FatMount& mount) {
 
 std::vector<FatMount> ListFatMounts(const Root& root, FileSystems& fileSystems) {
     std::vector<FatMount> mounts;
-    std::ifstream in(root.Path("/proc/self/mountinfo"));
-    std::string line;
-    // id parent major:minor root mount-point options [optional fields] - type source super-options
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        std::string id, parent, numbers, mountRoot, mountPoint, options, field;
-        if (!(fields >> id >> parent >> numbers >> mountRoot >> mountPoint >> options)) continue;
-        while (fields >> field && field != "-") {
-        }
-        std::string type, source;
-        if (field != "-" || !(fields >> type >> source)) continue;
-        if (type != "vfat" && type != "msdos") continue;
+    for (const FatMountLine& line : ReadFatMountLines(root)) {
         FatMount mount;
-        mount.mountPoint = Unescape(mountPoint);
-        mount.device = Unescape(source);
-        if (std::sscanf(numbers.c_str(), "%u:%u", &mount.major, &mount.minor) != 2) continue;
+        mount.mountPoint = line.mountPoint;
+        mount.device = line.source;
+        if (std::sscanf(line.numbers.c_str(), "%u:%u", &mount.major, &mount.minor) != 2) continue;
         int error = 0;
         if (std::optional<FsStat> stat = fileSystems.Stat(mount.mountPoint, error)) {
             mount.bytes = stat->Bytes();

@@ -1,31 +1,33 @@
 #pragma once
-// The flat set-up of a DOS program as a software model: a Linux process has
-// no real-mode FS, so the descriptor table load, CR0's protection bit, the
-// interrupt flag and FS (selector, base and the limit decoded from the
-// descriptor the program loads) are kept here, and every FS-relative access
-// is checked against that limit as the processor would check it. The
-// resulting linear address is the physical address the backend then reads.
+// The flat set-up of a DOS program on Linux: a Linux process has no
+// real-mode FS, so the steps of the set-up are kept in the shared software
+// model, whose descriptor table is read where the program put it (the
+// backend's own locked buffers or physical memory), and a step the model
+// refuses raises the fault a processor would. The linear address of an FS
+// access is the physical address the backend then reads.
 #include <cstdint>
 #include <functional>
 
-#include "platform/Segment.h"
+#include "platform/FlatModel.h"
 
 namespace linuxpc {
 
-class FlatModel {
+class FlatModel : private platform::LinearReader {
 public:
     // Reads descriptor bytes at a linear address; false when they cannot be read.
-    using ReadLinear = std::function<bool(uint32_t address, uint8_t* out, uint32_t count)>;
+    using TableReader = std::function<bool(uint32_t address, uint8_t* out, uint32_t count)>;
 
-    explicit FlatModel(ReadLinear read) : read_(std::move(read)) {}
+    explicit FlatModel(TableReader read) : read_(std::move(read)) {}
 
-    bool InterruptFlag() const { return interrupts_; }
-    void SetInterruptFlag(bool enabled) { interrupts_ = enabled; }
-    void LoadGdt(const uint8_t image[6]);
-    uint32_t Cr0() const { return cr0_; }
-    // Setting paging raises a fault: there are no page tables to turn on.
+    bool InterruptFlag() const { return model_.InterruptFlag(); }
+    // STI in protected mode faults: there is no protected-mode interrupt table.
+    void SetInterruptFlag(bool enabled);
+    void LoadGdt(const uint8_t image[6]) { model_.LoadGdt(image); }
+    uint32_t Cr0() const { return model_.Cr0(); }
+    // Setting paging faults (there are no page tables to turn on), and so
+    // does entering protected mode with interrupts enabled.
     void WriteCr0(uint32_t value);
-    uint16_t Fs() const { return fs_.selector; }
+    uint16_t Fs() const { return model_.Fs().selector; }
     // Protected mode: the descriptor is read from the loaded table and
     // decoded (a selector beyond the table, a system or execute-only code
     // descriptor, one with a DPL below the selector's RPL or a not-present
@@ -35,15 +37,13 @@ public:
     // The linear address of an access of `bytes` at FS:offset; raises a
     // general-protection fault outside the segment or on a read-only write.
     uint32_t FsLinear(uint32_t offset, unsigned bytes, bool write) const;
-    uint32_t FsLimit() const { return fs_.limit; }
+    uint32_t FsLimit() const { return model_.Fs().limit; }
 
 private:
-    ReadLinear read_;
-    bool interrupts_ = true;
-    uint32_t cr0_ = 0x00000010;
-    uint16_t gdtLimit_ = 0;
-    uint32_t gdtBase_ = 0;
-    platform::SegmentRegister fs_;
+    bool ReadLinear(uint32_t address, uint8_t* out, uint32_t count) override { return read_(address, out, count); }
+
+    TableReader read_;
+    platform::FlatModel model_;
 };
 
 } // namespace linuxpc

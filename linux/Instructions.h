@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "platform/Machine.h"
+#include "platform/PortInstructions.h"
 
 namespace linuxpc {
 
@@ -38,15 +39,9 @@ public:
 };
 
 // The instructions themselves (x86 only; elsewhere IOPL is refused).
-class RealInstructions : public Instructions {
+class RealInstructions : public platform::InstructionPorts<Instructions> {
 public:
     int Iopl(int level) override;
-    uint8_t In8(uint16_t port) override;
-    uint16_t In16(uint16_t port) override;
-    uint32_t In32(uint16_t port) override;
-    void Out8(uint16_t port, uint8_t value) override;
-    void Out16(uint16_t port, uint16_t value) override;
-    void Out32(uint16_t port, uint32_t value) override;
     void OutWithRegisters(SmiCall& registers) override;
     platform::CpuidResult Cpuid(uint32_t leaf, uint32_t subleaf) override;
 };

@@ -7,7 +7,7 @@
 
 namespace linuxpc {
 
-LinuxMachine::LinuxMachine(Instructions& instructions, PhysicalAccess& physical, LockedPages& pages, MsrFile& msrs)
+LinuxMachine::LinuxMachine(Instructions& instructions, PhysicalAccess& physical, LinuxLowMemory& pages, MsrFile& msrs)
     : instructions_(instructions),
       physical_(physical),
       pages_(pages),

@@ -9,18 +9,18 @@
 
 #include "linux/FlatModel.h"
 #include "linux/Instructions.h"
-#include "linux/LockedPages.h"
+#include "linux/LinuxLowMemory.h"
 #include "linux/MsrFile.h"
 #include "linux/PhysicalAccess.h"
-#include "platform/Machine.h"
+#include "platform/ModelledFsMachine.h"
 
 namespace linuxpc {
 
-class LinuxMachine : public platform::Machine {
+class LinuxMachine : public platform::ModelledFsMachine {
 public:
     static constexpr uint16_t kA20Port = 0x92;
 
-    LinuxMachine(Instructions& instructions, PhysicalAccess& physical, LockedPages& pages, MsrFile& msrs);
+    LinuxMachine(Instructions& instructions, PhysicalAccess& physical, LinuxLowMemory& pages, MsrFile& msrs);
 
     uint8_t In8(uint16_t port) override { return instructions_.In8(port); }
     uint16_t In16(uint16_t port) override { return instructions_.In16(port); }
@@ -37,13 +37,6 @@ public:
     uint16_t Fs() override { return flat_.Fs(); }
     void LoadFs(uint16_t selector) override { flat_.LoadFs(selector); }
 
-    uint8_t ReadFs8(uint32_t offset) override { return static_cast<uint8_t>(FsRead(offset, 1)); }
-    uint16_t ReadFs16(uint32_t offset) override { return static_cast<uint16_t>(FsRead(offset, 2)); }
-    uint32_t ReadFs32(uint32_t offset) override { return FsRead(offset, 4); }
-    void WriteFs8(uint32_t offset, uint8_t value) override { FsWrite(offset, 1, value); }
-    void WriteFs16(uint32_t offset, uint16_t value) override { FsWrite(offset, 2, value); }
-    void WriteFs32(uint32_t offset, uint32_t value) override { FsWrite(offset, 4, value); }
-
     uint64_t ReadMsr(uint32_t index) override { return msrs_.Read(index); }
     void WriteMsr(uint32_t index, uint64_t value) override { msrs_.Write(index, value); }
     platform::CpuidResult Cpuid(uint32_t leaf, uint32_t subleaf) override { return instructions_.Cpuid(leaf, subleaf); }
@@ -52,14 +45,16 @@ public:
 
     const FlatModel& Flat() const { return flat_; }
 
+protected:
+    uint32_t FsRead(uint32_t offset, unsigned bytes) override;
+    void FsWrite(uint32_t offset, unsigned bytes, uint32_t value) override;
+
 private:
-    uint32_t FsRead(uint32_t offset, unsigned bytes);
-    void FsWrite(uint32_t offset, unsigned bytes, uint32_t value);
     bool ReadLinear(uint32_t address, uint8_t* out, uint32_t count);
 
     Instructions& instructions_;
     PhysicalAccess& physical_;
-    LockedPages& pages_;
+    LinuxLowMemory& pages_;
     MsrFile& msrs_;
     FlatModel flat_;
 };

@@ -13,7 +13,7 @@ FrameLookup PagemapOf(const Root& root) {
 
 Transport DefaultTransport(const Root& root) { return EfivarfsMounted(root) ? Transport::Efivarfs : Transport::Smi; }
 
-LinuxPc::LinuxPc(Instructions& instructions, Kernel& kernel, LinuxPcOptions options)
+LinuxPc::LinuxPc(linuxpc::Instructions& instructions, Kernel& kernel, LinuxPcOptions options)
     : options_(std::move(options)),
       uefi_(BootedByUefi(options_.root)),
       instructions_(instructions),
@@ -31,15 +31,7 @@ LinuxPc::LinuxPc(Instructions& instructions, Kernel& kernel, LinuxPcOptions opti
 }
 
 platform::Services LinuxPc::Services() {
-    platform::Services services;
-    services.machine = &machine_;
-    services.lowMemory = &pages_;
-    services.dos = &dos_;
-    services.bios = &bios_;
-    services.screen = &screen_;
-    services.clock = &clock_;
-    services.variables = efivarfs_.get();
-    return services;
+    return platform::Compose(machine_, pages_, dos_, bios_, screen_, clock_, efivarfs_.get());
 }
 
 } // namespace linuxpc

@@ -26,12 +26,14 @@
 #include "linux/LinuxBios.h"
 #include "linux/LinuxDos.h"
 #include "linux/LinuxMachine.h"
-#include "linux/LockedPages.h"
+#include "linux/LinuxLowMemory.h"
 #include "linux/MsrFile.h"
 #include "linux/PhysicalAccess.h"
 #include "linux/Root.h"
 #include "platform/Platform.h"
 
+// The Linux backend's namespace is not named after its folder: `linux` is a
+// predefined macro in the GNU modes of C++.
 namespace linuxpc {
 
 enum class Transport { Smi, Efivarfs };
@@ -52,7 +54,7 @@ Transport DefaultTransport(const Root& root);
 
 class LinuxPc {
 public:
-    LinuxPc(Instructions& instructions, Kernel& kernel, LinuxPcOptions options);
+    LinuxPc(linuxpc::Instructions& instructions, Kernel& kernel, LinuxPcOptions options);
     LinuxPc(const LinuxPc&) = delete;
     LinuxPc& operator=(const LinuxPc&) = delete;
 
@@ -60,10 +62,10 @@ public:
 
     const Root& GetRoot() const { return options_.root; }
     bool Uefi() const { return uefi_; }
-    Instructions& Cpu() { return instructions_; }
+    linuxpc::Instructions& Instructions() { return instructions_; }
     Kernel& GetKernel() { return kernel_; }
     PhysicalAccess& Physical() { return physical_; }
-    LockedPages& Pages() { return pages_; }
+    LinuxLowMemory& LowMemory() { return pages_; }
     MsrFile& Msrs() { return msrs_; }
     LinuxMachine& Machine() { return machine_; }
     LinuxBios& Bios() { return bios_; }
@@ -74,10 +76,10 @@ public:
 private:
     LinuxPcOptions options_;
     bool uefi_;
-    Instructions& instructions_;
+    linuxpc::Instructions& instructions_;
     Kernel& kernel_;
     PhysicalAccess physical_;
-    LockedPages pages_;
+    LinuxLowMemory pages_;
     MsrFile msrs_;
     LinuxMachine machine_;
     LinuxBios bios_;

@@ -15,30 +15,6 @@ namespace linuxpc {
 
 int RealInstructions::Iopl(int level) { return syscall(SYS_iopl, level) == 0 ? 0 : errno; }
 
-uint8_t RealInstructions::In8(uint16_t port) {
-    uint8_t value;
-    asm volatile("inb %w1, %b0" : "=a"(value) : "Nd"(port));
-    return value;
-}
-
-uint16_t RealInstructions::In16(uint16_t port) {
-    uint16_t value;
-    asm volatile("inw %w1, %w0" : "=a"(value) : "Nd"(port));
-    return value;
-}
-
-uint32_t RealInstructions::In32(uint16_t port) {
-    uint32_t value;
-    asm volatile("inl %w1, %0" : "=a"(value) : "Nd"(port));
-    return value;
-}
-
-void RealInstructions::Out8(uint16_t port, uint8_t value) { asm volatile("outb %b0, %w1" : : "a"(value), "Nd"(port)); }
-
-void RealInstructions::Out16(uint16_t port, uint16_t value) { asm volatile("outw %w0, %w1" : : "a"(value), "Nd"(port)); }
-
-void RealInstructions::Out32(uint16_t port, uint32_t value) { asm volatile("outl %0, %w1" : : "a"(value), "Nd"(port)); }
-
 void RealInstructions::OutWithRegisters(SmiCall& r) {
     // The handler reads (and may change) the general registers and memory.
     asm volatile("outb %%al, %%dx"
@@ -56,12 +32,6 @@ platform::CpuidResult RealInstructions::Cpuid(uint32_t leaf, uint32_t subleaf) {
 #else
 
 int RealInstructions::Iopl(int) { return ENOSYS; }
-uint8_t RealInstructions::In8(uint16_t) { return 0xFF; }
-uint16_t RealInstructions::In16(uint16_t) { return 0xFFFF; }
-uint32_t RealInstructions::In32(uint16_t) { return 0xFFFFFFFF; }
-void RealInstructions::Out8(uint16_t, uint8_t) {}
-void RealInstructions::Out16(uint16_t, uint16_t) {}
-void RealInstructions::Out32(uint16_t, uint32_t) {}
 void RealInstructions::OutWithRegisters(SmiCall&) {}
 platform::CpuidResult RealInstructions::Cpuid(uint32_t, uint32_t) { return {}; }
 

@@ -5,70 +5,89 @@
 
 namespace sim {
 
+namespace {
+
+// The descriptor table in simulated memory (unmapped bytes read as FFh).
+class TableInMemory : public platform::LinearReader {
+public:
+    explicit TableInMemory(PhysicalMemory& memory) : memory_(memory) {}
+    bool ReadLinear(uint32_t address, uint8_t* out, uint32_t count) override {
+        for (uint32_t i = 0; i < count; ++i) out[i] = static_cast<uint8_t>(memory_.Read(address + i, 1));
+        return true;
+    }
+
+private:
+    PhysicalMemory& memory_;
+};
+
+} // namespace
+
 Processor::Processor(const Board& board, PhysicalMemory& memory) : memory_(memory), msrs_(board.msrs) {
     for (const CpuidLeaf& leaf : board.cpuid) cpuid_[leaf.leaf] = platform::CpuidResult{leaf.eax, leaf.ebx, leaf.ecx, leaf.edx};
 }
 
 void Processor::WriteCr0(uint32_t value) {
-    if ((value & 0x80000000u) != 0) host::RaiseFault("page fault: CR0.PG set without page tables");
-    if ((value & kCr0Pe) != 0 && interrupts_) {
+    switch (flat_.WriteCr0(value)) {
+    case platform::FlatStep::Done:
+        return;
+    case platform::FlatStep::Paging:
+        host::RaiseFault("page fault: CR0.PG set without page tables");
+    case platform::FlatStep::InterruptsInProtectedMode:
         host::RaiseFault("interrupt in protected mode without an interrupt table: CR0.PE set with interrupts enabled");
     }
-    cr0_ = value;
 }
 
 void Processor::SetInterruptFlag(bool enabled) {
-    if (enabled && ProtectedMode()) {
+    if (flat_.SetInterruptFlag(enabled) != platform::FlatStep::Done) {
         host::RaiseFault("interrupt in protected mode without an interrupt table: STI with CR0.PE set");
     }
-    interrupts_ = enabled;
 }
 
 void Processor::LoadFs(uint16_t selector) {
-    if (!ProtectedMode()) {
-        platform::LoadRealMode(fs_, selector);
-        return;
-    }
+    TableInMemory table(memory_);
+    uint8_t access = 0;
+    const platform::SegmentLoad outcome = flat_.LoadFs(selector, table, access);
     const std::string load = "MOV FS," + host::Hex(selector, 4);
-    uint32_t index = 0;
-    uint8_t d[8] = {};
-    platform::SegmentLoad outcome = platform::LocateDescriptor(selector, gdtLimit_, index);
-    if (outcome == platform::SegmentLoad::Loaded) {
-        for (unsigned i = 0; i < 8; ++i) d[i] = static_cast<uint8_t>(memory_.Read(gdtBase_ + index + i, 1));
-        outcome = platform::LoadDescriptor(fs_, selector, d);
-    }
     switch (outcome) {
     case platform::SegmentLoad::Loaded:
-        return;
     case platform::SegmentLoad::NullSelector:  // loads, any access faults
-        platform::LoadNullSelector(fs_, selector);
         return;
     case platform::SegmentLoad::LocalTable:
         host::RaiseFault("general-protection fault: " + load + " names the LDT, none is loaded");
     case platform::SegmentLoad::BeyondTable:
-        host::RaiseFault("general-protection fault: " + load + " lies beyond the descriptor table limit " + host::Hex(gdtLimit_, 4));
+        host::RaiseFault("general-protection fault: " + load + " lies beyond the descriptor table limit " +
+                         host::Hex(flat_.GdtLimit(), 4));
     case platform::SegmentLoad::NotReadable:
-        host::RaiseFault("general-protection fault: " + load + " with descriptor access byte " + host::Hex(d[5], 2) +
+        host::RaiseFault("general-protection fault: " + load + " with descriptor access byte " + host::Hex(access, 2) +
                          " (not a readable segment)");
     case platform::SegmentLoad::Privilege:
-        host::RaiseFault("general-protection fault: " + load + " with descriptor access byte " + host::Hex(d[5], 2) +
+        host::RaiseFault("general-protection fault: " + load + " with descriptor access byte " + host::Hex(access, 2) +
                          " (privilege level below the selector's)");
     case platform::SegmentLoad::NotPresent:
         host::RaiseFault("segment-not-present fault: " + load);
+    case platform::SegmentLoad::Unreadable:  // simulated memory always answers
+        host::RaiseFault("general-protection fault: " + load + ": the descriptor table cannot be read");
     }
 }
 
 uint32_t Processor::FsLinear(uint32_t offset, unsigned bytes, bool write) const {
-    if (!fs_.usable) host::RaiseFault("general-protection fault: access through FS holding the null selector");
-    if (!fs_.Holds(offset, bytes)) {
+    uint32_t linear = 0;
+    switch (flat_.Access(offset, bytes, write, linear)) {
+    case platform::FsAccess::Inside:
+        break;
+    case platform::FsAccess::NullSelector:
+        host::RaiseFault("general-protection fault: access through FS holding the null selector");
+    case platform::FsAccess::Outside: {
+        const platform::SegmentRegister& fs = flat_.Fs();
         host::RaiseFault("general-protection fault: FS:" + host::Hex(offset, 8) + " (" + std::to_string(bytes * 8) +
-                   "-bit access) lies outside the FS segment (limit " + host::Hex(fs_.limit, 8) +
-                   (fs_.expandDown ? ", expand-down" : "") + "); FS was not given a flat limit");
+                         "-bit access) lies outside the FS segment (limit " + host::Hex(fs.limit, 8) +
+                         (fs.expandDown ? ", expand-down" : "") + "); FS was not given a flat limit");
     }
-    if (write && !fs_.writable) host::RaiseFault("general-protection fault: write to FS:" + host::Hex(offset, 8) + ", a read-only segment");
-    return fs_.base + offset;
+    case platform::FsAccess::ReadOnly:
+        host::RaiseFault("general-protection fault: write to FS:" + host::Hex(offset, 8) + ", a read-only segment");
+    }
+    return linear;
 }
-
 uint64_t Processor::ReadMsr(uint32_t index) const {
     auto it = msrs_.find(index);
     if (it == msrs_.end()) host::RaiseFault("general-protection fault: RDMSR of unimplemented register " + host::Hex(index, 8));

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/Machine.h"
-#include "platform/Segment.h"
+#include "platform/FlatModel.h"
 #include "sim/Board.h"
 #include "sim/PhysicalMemory.h"
 
@@ -16,42 +16,35 @@ namespace sim {
 
 class Processor {
 public:
-    static constexpr uint32_t kCr0Pe = 1;
-
     Processor(const Board& board, PhysicalMemory& memory);
 
-    uint32_t Cr0() const { return cr0_; }
-    bool ProtectedMode() const { return (cr0_ & kCr0Pe) != 0; }
+    uint32_t Cr0() const { return flat_.Cr0(); }
+    bool ProtectedMode() const { return flat_.ProtectedMode(); }
     // Entering protected mode with interrupts enabled (or enabling them
     // there) faults: the real-mode interrupt table is no protected-mode one.
     // Setting PG faults as well: there are no page tables.
     void WriteCr0(uint32_t value);
-    bool InterruptFlag() const { return interrupts_; }
+    bool InterruptFlag() const { return flat_.InterruptFlag(); }
     void SetInterruptFlag(bool enabled);
 
-    void LoadGdt(uint16_t limit, uint32_t base) {
-        gdtLimit_ = limit;
-        gdtBase_ = base;
-    }
-    uint16_t GdtLimit() const { return gdtLimit_; }
-    uint32_t GdtBase() const { return gdtBase_; }
+    void LoadGdt(const uint8_t image[6]) { flat_.LoadGdt(image); }
+    void LoadGdt(uint16_t limit, uint32_t base) { flat_.LoadGdt(limit, base); }
+    uint16_t GdtLimit() const { return flat_.GdtLimit(); }
+    uint32_t GdtBase() const { return flat_.GdtBase(); }
 
     // MOV FS. Protected mode: the descriptor is read from the loaded table in
     // simulated memory and decoded; a selector beyond the table, a system or
     // execute-only descriptor, one with a DPL below the selector's RPL or a
-    // not-present one faults; the null selector
-    // loads an unusable segment. Real mode: base = selector x 16, the cached
-    // limit stays.
+    // not-present one faults; the null selector loads an unusable segment.
+    // Real mode: base = selector x 16, the cached limit stays.
     void LoadFs(uint16_t selector);
-    const platform::SegmentRegister& Fs() const { return fs_; }
+    const platform::SegmentRegister& Fs() const { return flat_.Fs(); }
     // The linear address of an access of `bytes` at FS:offset; faults when
     // the access lies outside the segment or writes a read-only one.
     uint32_t FsLinear(uint32_t offset, unsigned bytes, bool write) const;
     // True when reads of `count` bytes from FS:offset on all lie inside an
     // ordinary (not expand-down) usable FS segment.
-    bool FsHolds(uint32_t offset, uint32_t count) const {
-        return fs_.usable && !fs_.expandDown && fs_.Holds(offset, count);
-    }
+    bool FsHolds(uint32_t offset, uint32_t count) const { return flat_.HoldsBlock(offset, count); }
 
     uint64_t ReadMsr(uint32_t index) const;
     void WriteMsr(uint32_t index, uint64_t value);
@@ -62,11 +55,7 @@ public:
 
 private:
     PhysicalMemory& memory_;
-    uint32_t cr0_ = 0x00000010;  // ET set, as the firmware leaves it
-    bool interrupts_ = true;
-    uint16_t gdtLimit_ = 0;
-    uint32_t gdtBase_ = 0;
-    platform::SegmentRegister fs_;
+    platform::FlatModel flat_;
     std::map<uint32_t, uint64_t> msrs_;
     std::map<uint32_t, platform::CpuidResult> cpuid_;
 };

@@ -15,7 +15,7 @@
 #include <system_error>
 #include <vector>
 
-#include "sim/Pc.h"
+#include "sim/SimPc.h"
 #include "sim/board/BoardFile.h"
 #include "sim/firmware/NvramStore.h"
 #include "support/FuzzSupport.h"
@@ -47,12 +47,12 @@ void BoardText(const std::vector<uint8_t>& bytes) {
     FUZZ_CHECK(board->ramBytes > 0, "a board with RAM");
     std::ostringstream out;
     std::istringstream in;
-    sim::PcOptions options;
+    sim::SimPcOptions options;
     options.console.out = &out;
     options.console.in = &in;
     options.console.outIsTerminal = false;
     options.console.inIsTerminal = false;
-    sim::Pc pc(*board, std::move(options));
+    sim::SimPc pc(*board, std::move(options));
 }
 
 void NvramFolder(FuzzInput& in) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "host/Interrupts.h"
+#include "platform/TextMode.h"
 
 namespace host {
 
@@ -24,44 +25,23 @@ void HostFile::Switch(Last next) {
     last_ = next;
 }
 
-int HostFile::RawGet() {
-    int c = std::getc(file_);
-    if (c == '\r' && text_) {
-        int next = std::getc(file_);
-        if (next == '\n') return '\n';
-        if (next != EOF) std::ungetc(next, file_);
-    }
-    return c;
-}
-
 size_t HostFile::RawRead(void* buffer, size_t count) {
     StopIfInterrupted();
     Switch(Last::Read);
     if (!text_) return std::fread(buffer, 1, count, file_);
-    auto* out = static_cast<unsigned char*>(buffer);
-    size_t n = 0;
-    for (; n < count; ++n) {
-        int c = RawGet();
-        if (c == EOF) break;
-        out[n] = static_cast<unsigned char>(c);
-    }
-    return n;
+    return platform::ReadText(
+        static_cast<uint8_t*>(buffer), count, [this] { return std::getc(file_); },
+        [this](int byte) { return std::ungetc(byte, file_) != EOF; });
 }
 
 size_t HostFile::RawWrite(const void* buffer, size_t count) {
     StopIfInterrupted();
     Switch(Last::Write);
-    if (!text_) {
-        size_t n = std::fwrite(buffer, 1, count, file_);
-        if (written_) written_(n);
-        return n;
-    }
-    const auto* in = static_cast<const unsigned char*>(buffer);
-    size_t n = 0;
-    for (; n < count; ++n) {
-        if (in[n] == '\n' && std::putc('\r', file_) == EOF) break;
-        if (std::putc(in[n], file_) == EOF) break;
-    }
+    const size_t n = text_ ? platform::WriteText(static_cast<const uint8_t*>(buffer), count,
+                                                 [this](const uint8_t* bytes, size_t k) {
+                                                     return std::fwrite(bytes, 1, k, file_) == k;
+                                                 })
+                           : std::fwrite(buffer, 1, count, file_);
     if (written_) written_(n);
     return n;
 }

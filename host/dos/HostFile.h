@@ -35,7 +35,6 @@ protected:
 private:
     enum class Last { None, Read, Write };
     void Switch(Last next);  // the C library needs a seek between reading and writing
-    int RawGet();
 
     std::FILE* file_;
     bool text_;

@@ -16,8 +16,11 @@
 #include "host/NewFile.h"
 #include "host/RunEnd.h"
 #include "hw/HardwareAccess.h"
+#include "hw/PciWalk.h"
 #include "linux/BootMode.h"
+#include "linux/ToolHardware.h"
 #include "linux/probe/ReadOnlySession.h"
+#include "linux/probe/UpperCmosBank.h"
 
 namespace linuxpc {
 
@@ -31,7 +34,7 @@ constexpr uint64_t kOneMiB = 0x100000;
 constexpr uint64_t kMinRam = 0x4000000;
 constexpr uint64_t kMaxRam = 0xC0000000;  // the board file's limit
 constexpr uint32_t kProcessorConfig = 0xC001001F;
-constexpr int kRtcStatusC = 0x0C;
+constexpr int StatusC = 0x0C;
 constexpr uint32_t kCpuidLeaves[] = {0x0, 0x1, 0x80000000, 0x80000001};
 constexpr const char* kSysfsTables = "/sys/firmware/acpi/tables";
 constexpr uintmax_t kMaxSysfsTable = 16 * 1024 * 1024;
@@ -146,31 +149,24 @@ void CapturePci(LinuxPc& pc, HardwareAccess& hw, Board& board) {
             }
             const uint16_t vendor = static_cast<uint16_t>(space[0] | (space[1] << 8));
             if (vendor == 0xFFFF) continue;
-            if (function == 0) multi = (space[0x0E] & 0x80) != 0;
+            if (function == 0) multi = PciWalk::MultiFunction(space[PciWalk::HeaderType]);
             board.pci << "[[pci.function]]\ndevice = " << host::HexLiteral(device) << "\nfunction = " << host::HexLiteral(function)
                       << "\nvendor_id = " << host::HexLiteral(vendor) << "\ndevice_id = " << host::HexLiteral(space[2] | (space[3] << 8))
                       << "\nclass = " << host::HexLiteral(space[0x0B]) << "\nsubclass = " << host::HexLiteral(space[0x0A])
                       << "\nprog_if = " << host::HexLiteral(space[0x09]) << "\nrevision = " << host::HexLiteral(space[0x08])
-                      << "\nmulti_function = " << ((space[0x0E] & 0x80) != 0 ? "true" : "false")
+                      << "\nmulti_function = " << (PciWalk::MultiFunction(space[PciWalk::HeaderType]) ? "true" : "false")
                       << "\nconfig = [{ offset = 0x10, bytes = " << ByteList(space + 0x10, 256 - 0x10) << " }]\n\n";
         }
     }
 }
 
-bool BankAnswers(HardwareAccess& hw, uint8_t indexPort, uint8_t dataPort) {
-    for (uint8_t reg : {0x80, 0x90, 0xA0, 0xC0, 0xF0}) {
-        if (hw.IndexRead8(indexPort, dataPort, reg) != 0xFF) return true;
-    }
-    return false;
-}
-
 void CaptureCmos(HardwareAccess& hw, Board& board) {
-    uint8_t upper = BankAnswers(hw, 0x72, 0x73) ? 0x72 : BankAnswers(hw, 0x74, 0x75) ? 0x74 : 0;
+    const uint8_t upper = UpperCmosBank(hw);
     board.cmos << "[cmos]\nupper_bank_port = " << host::HexLiteral(upper) << "\n\n";
     for (int reg = 0; reg < (upper ? 256 : 128); ++reg) {
         // Reading status register C acknowledges the clock's interrupts,
         // which the kernel's RTC driver would then miss: it is left out (0).
-        if (reg == kRtcStatusC) continue;
+        if (reg == StatusC) continue;
         uint8_t value = reg < 128 ? hw.IndexRead8(0x70, 0x71, static_cast<uint8_t>(reg))
                                   : hw.IndexRead8(upper, static_cast<uint8_t>(upper + 1), static_cast<uint8_t>(reg));
         board.cmos << "[[cmos.register]]\nindex = " << host::HexLiteral(reg) << "\nvalue = " << host::HexLiteral(value) << "\n";
@@ -221,7 +217,7 @@ void CaptureSmi(AcpiTables* tables, Board& board, CaptureResult& result) {
 
 void CaptureProcessor(LinuxPc& pc, Board& board) {
     for (uint32_t leaf : kCpuidLeaves) {
-        platform::CpuidResult r = pc.Cpu().Cpuid(leaf, 0);
+        platform::CpuidResult r = pc.Instructions().Cpuid(leaf, 0);
         board.cpu << "[[cpu.cpuid]]\nleaf = " << host::HexLiteral(leaf) << "\neax = " << host::HexLiteral(r.eax) << "\nebx = " << host::HexLiteral(r.ebx)
                   << "\necx = " << host::HexLiteral(r.ecx) << "\nedx = " << host::HexLiteral(r.edx) << "\n\n";
     }
@@ -284,13 +280,13 @@ CaptureResult Capture(LinuxPc& pc, const std::string& folder) {
         // still puts everything back.
         ReadOnlySession session(pc);
         try {
-            TheHardware = Create<HardwareAccess>();
-            if (TheHardware != nullptr) {
+            ToolHardware hardware;
+            if (hardware) {
                 CaptureMemory(pc, writer, board, result);
-                CapturePci(pc, *TheHardware, board);
-                CaptureCmos(*TheHardware, board);
+                CapturePci(pc, *hardware, board);
+                CaptureCmos(*hardware, board);
                 CaptureProcessor(pc, board);
-                board.top << "[video]\ncolour_adapter = " << (TheHardware->InPort8(0x3DA) != 0xFF ? "true" : "false")
+                board.top << "[video]\ncolour_adapter = " << ((*hardware).InPort8(0x3DA) != 0xFF ? "true" : "false")
                           << "\n\n";
                 AcpiTables* tables = Create<AcpiTables>();
                 CaptureSmi(tables, board, result);

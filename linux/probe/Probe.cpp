@@ -10,8 +10,11 @@
 #include "firmware/FirmwareInfo.h"
 #include "host/RunEnd.h"
 #include "hw/HardwareAccess.h"
+#include "hw/PciWalk.h"
 #include "linux/BootMode.h"
+#include "linux/ToolHardware.h"
 #include "linux/probe/ReadOnlySession.h"
+#include "linux/probe/UpperCmosBank.h"
 
 namespace linuxpc {
 
@@ -50,30 +53,18 @@ bool PciFromSysfs(const Root& root, std::vector<PciFunctionInfo>& out) {
 }
 
 void PciFromPorts(HardwareAccess& hw, std::vector<PciFunctionInfo>& out) {
-    for (uint8_t device = 0; device < 32; ++device) {
-        if (hw.PciRead32(0, device, 0, 0) == 0xFFFFFFFFu) continue;
-        const bool multi = (hw.PciRead8(0, device, 0, 0x0E) & 0x80) != 0;
-        for (uint8_t function = 0; function < (multi ? 8 : 1); ++function) {
-            uint32_t ids = hw.PciRead32(0, device, function, 0);
-            if (ids == 0xFFFFFFFFu) continue;
-            PciFunctionInfo info;
-            info.device = device;
-            info.function = function;
-            info.vendorId = static_cast<uint16_t>(ids);
-            info.deviceId = static_cast<uint16_t>(ids >> 16);
-            info.classCode = hw.PciRead32(0, device, function, 8) >> 8;
-            out.push_back(info);
-        }
+    PciWalk walk(hw, 0);
+    while (walk.Next()) {
+        const uint32_t ids = hw.PciRead32(walk.Packed(), 0);
+        if (ids == 0xFFFFFFFFu) continue;
+        PciFunctionInfo info;
+        info.device = walk.Device();
+        info.function = walk.Function();
+        info.vendorId = static_cast<uint16_t>(ids);
+        info.deviceId = static_cast<uint16_t>(ids >> 16);
+        info.classCode = hw.PciRead32(walk.Packed(), 8) >> 8;
+        out.push_back(info);
     }
-}
-
-// A bank answers when a register of it reads other than FFh (an absent
-// bank floats high).
-bool BankAnswers(HardwareAccess& hw, uint8_t indexPort, uint8_t dataPort) {
-    for (uint8_t reg : {0x80, 0x90, 0xA0, 0xC0, 0xF0}) {
-        if (hw.IndexRead8(indexPort, dataPort, reg) != 0xFF) return true;
-    }
-    return false;
 }
 
 void ReadFlashRequest(const Root& root, ProbeReport& report) {
@@ -112,16 +103,17 @@ std::optional<uint32_t> BlockAddress(HardwareAccess& hw) {
 }
 
 void ProbeWithTool(ProbeReport& report, const Root& root) {
-    TheHardware = Create<HardwareAccess>();
-    if (TheHardware == nullptr) return;
+    ToolHardware hardware;
+    if (!hardware) return;
+    HardwareAccess& hw = *hardware;
     report.ecamSearched = true;
-    report.ecamBase = TheHardware->EcamBase;
-    report.ecamFound = TheHardware->EcamFound == 1;
+    report.ecamBase = hw.EcamBase;
+    report.ecamFound = hw.EcamFound == 1;
 
     FirmwareInfo* info = Create<FirmwareInfo>();
     if (info != nullptr) report.infoSearched = true;
     if (info != nullptr && info->Found == 1) {
-        report.blockAddress = BlockAddress(*TheHardware);
+        report.blockAddress = BlockAddress(hw);
         report.infoFound = true;
         report.model = info->ModelText.Text();
         report.version = info->VersionText.Text();
@@ -147,11 +139,12 @@ void ProbeWithTool(ProbeReport& report, const Root& root) {
         report.pciSource = "sysfs";
     } else {
         report.pciSource = "ports";
-        PciFromPorts(*TheHardware, report.pci);
+        PciFromPorts(hw, report.pci);
     }
     report.pciRead = true;
-    if (BankAnswers(*TheHardware, 0x72, 0x73)) report.cmosUpperBank = "72h/73h";
-    else if (BankAnswers(*TheHardware, 0x74, 0x75)) report.cmosUpperBank = "74h/75h";
+    if (const uint8_t upper = UpperCmosBank(hw)) {
+        report.cmosUpperBank = upper == 0x72 ? "72h/73h" : "74h/75h";
+    }
     report.cmosRead = true;
 }
 

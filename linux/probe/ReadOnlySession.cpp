@@ -1,12 +1,9 @@
 #include "linux/probe/ReadOnlySession.h"
 
-#include "base/Create.h"
-#include "hw/HardwareAccess.h"
-
 namespace linuxpc {
 
 ReadOnlySession::ReadOnlySession(LinuxPc& pc)
-    : guard_(pc.Machine()), before_(platform::Current()), hardwareBefore_(TheHardware) {
+    : guard_(pc.Machine()), before_(platform::Current()) {
     platform::Services services = pc.Services();
     services.machine = &guard_;
     services.variables = nullptr;
@@ -14,8 +11,6 @@ ReadOnlySession::ReadOnlySession(LinuxPc& pc)
 }
 
 ReadOnlySession::~ReadOnlySession() {
-    if (TheHardware != hardwareBefore_) Destroy(TheHardware);
-    TheHardware = hardwareBefore_;
     guard_.RestoreIndexes();
     platform::Install(before_);
 }

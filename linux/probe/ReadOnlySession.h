@@ -2,10 +2,9 @@
 // The read-only session of probe and capture: while it lives, the platform
 // services are the PC's with the machine behind a ReadOnlyMachine and no
 // variable transport. However the session ends (return, exception, a
-// signal that stopped it at a port access), its end frees the hardware
-// object made in it, puts back the index registers the guard saw written
-// and the services that were installed before.
-#include "hw/HardwareAccess.h"
+// signal that stopped it at a port access), its end puts back the index
+// registers the guard saw written and the services that were installed
+// before. The tool's hardware object is made inside it (ToolHardware).
 #include "linux/LinuxPc.h"
 #include "linux/probe/ReadOnlyMachine.h"
 #include "platform/Platform.h"
@@ -24,7 +23,6 @@ public:
 private:
     ReadOnlyMachine guard_;
     platform::Services before_;
-    HardwareAccess* hardwareBefore_;
 };
 
 } // namespace linuxpc

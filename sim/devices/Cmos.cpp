@@ -4,8 +4,8 @@ namespace sim {
 
 namespace {
 
-constexpr uint8_t kStatusB = 0x0B;
-constexpr uint8_t kStatusD = 0x0D;
+constexpr uint8_t StatusB = 0x0B;
+constexpr uint8_t StatusD = 0x0D;
 constexpr uint8_t kBinary = 0x04;  // status B: binary, not BCD
 constexpr uint8_t kSet = 0x80;     // status B: updates halted
 
@@ -18,9 +18,9 @@ uint8_t ToBcd(unsigned v, bool binary) {
 
 Cmos::Cmos(const CmosConfig& config, const Timebase& time)
     : time_(time), upperPort_(config.upperBankPort), stuck_(config.updateStuck) {
-    standard_[kStatusA] = 0x26;
-    standard_[kStatusB] = 0x02;
-    standard_[kStatusD] = 0x80;
+    standard_[StatusA] = 0x26;
+    standard_[StatusB] = 0x02;
+    standard_[StatusD] = 0x80;
     for (const auto& [index, value] : config.registers) {
         if (index < 0x80) {
             standard_[index] = value;
@@ -28,7 +28,7 @@ Cmos::Cmos(const CmosConfig& config, const Timebase& time)
             upper_[index & 0x7Fu] = value;
         }
     }
-    standard_[kStatusA] &= static_cast<uint8_t>(~kUpdateInProgress);
+    standard_[StatusA] &= static_cast<uint8_t>(~kUpdateInProgress);
     updatedSeconds_ = time_.Microseconds() / kSecond;
 }
 
@@ -46,8 +46,8 @@ void Cmos::CatchUp() {
     if (seconds <= updatedSeconds_) return;
     uint64_t passed = seconds - updatedSeconds_;
     updatedSeconds_ = seconds;
-    if ((standard_[kStatusB] & kSet) != 0) return;
-    bool binary = (standard_[kStatusB] & kBinary) != 0;
+    if ((standard_[StatusB] & kSet) != 0) return;
+    bool binary = (standard_[StatusB] & kBinary) != 0;
     unsigned s = FromBcd(standard_[0x00], binary) % 60;
     unsigned m = FromBcd(standard_[0x02], binary) % 60;
     unsigned h = FromBcd(standard_[0x04], binary) % 24;
@@ -60,7 +60,7 @@ void Cmos::CatchUp() {
 uint8_t Cmos::ReadStandard(uint8_t index) {
     CatchUp();
     uint8_t value = standard_[index & 0x7Fu];
-    if ((index & 0x7Fu) == kStatusA) {
+    if ((index & 0x7Fu) == StatusA) {
         value = static_cast<uint8_t>((value & ~kUpdateInProgress) | (UpdateInProgress() ? kUpdateInProgress : 0));
     }
     return value;
@@ -69,8 +69,8 @@ uint8_t Cmos::ReadStandard(uint8_t index) {
 void Cmos::WriteStandard(uint8_t index, uint8_t value) {
     CatchUp();
     index &= 0x7Fu;
-    if (index == kStatusA) value &= static_cast<uint8_t>(~kUpdateInProgress);
-    if (index == kStatusD) return;  // read-only
+    if (index == StatusA) value &= static_cast<uint8_t>(~kUpdateInProgress);
+    if (index == StatusD) return;  // read-only
     standard_[index] = value;
 }
 

@@ -19,7 +19,7 @@ class Cmos : public PortDevice {
 public:
     static constexpr uint64_t kSecond = 1000000;
     static constexpr uint64_t kUpdateWindow = 244 + 1984;  // flag set before each second's end
-    static constexpr uint8_t kStatusA = 0x0A;
+    static constexpr uint8_t StatusA = 0x0A;
     static constexpr uint8_t kUpdateInProgress = 0x80;
 
     Cmos(const CmosConfig& config, const Timebase& time);

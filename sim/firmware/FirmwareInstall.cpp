@@ -18,7 +18,7 @@ bool Place(PhysicalMemory& memory, const MemoryImage& image) {
 
 } // namespace
 
-InstalledFirmware InstallFirmware(Pc& pc, NvramStore& store) {
+InstalledFirmware InstallFirmware(SimPc& pc, NvramStore& store) {
     InstalledFirmware installed;
     const Board& board = pc.GetBoard();
     const FirmwareConfig& firmware = board.firmware;

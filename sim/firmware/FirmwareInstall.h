@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/Pc.h"
+#include "sim/SimPc.h"
 #include "sim/firmware/AcpiTableBuilder.h"
 #include "sim/firmware/NvramStore.h"
 #include "sim/firmware/SmiVariableHandler.h"
@@ -25,7 +25,7 @@ struct InstalledFirmware {
 };
 
 // The store must outlive the PC's use of the handler.
-InstalledFirmware InstallFirmware(Pc& pc, NvramStore& store);
+InstalledFirmware InstallFirmware(SimPc& pc, NvramStore& store);
 
 // The store a run starts with, bound to the run's folder when it names one
 // (then every set and delete reaches the folder before it is answered):

@@ -5,9 +5,8 @@
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
+#include <system_error>
 #include <vector>
-
-#include <unistd.h>
 
 #include "firmware/FirmwareInfoBlock.h"
 #include "host/NewFile.h"
@@ -29,17 +28,6 @@ constexpr size_t kPiece = 1u << 20;
 
 std::string Failed(const fs::path& file, int error) {
     return host::EscapedText(file.string()) + ": cannot write the flash (" + std::strerror(error) + ")";
-}
-
-bool WriteAll(int fd, const char* bytes, size_t count) {
-    while (count > 0) {
-        ssize_t written = ::write(fd, bytes, count);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        bytes += written;
-        count -= static_cast<size_t>(written);
-    }
-    return true;
 }
 
 } // namespace
@@ -65,39 +53,19 @@ std::optional<std::string> WriteFlash(const fs::path& folder, const std::string&
     if (!in || !in.seekg(static_cast<std::streamoff>(from))) {
         return host::EscapedText(source) + ": cannot read the image (" + std::strerror(errno) + ")";
     }
-    int fd = host::CreateExclusive(temporary.string());
-    if (fd < 0) return Failed(temporary, errno);
-    std::vector<char> piece(kPiece);
-    bool written = true;
-    int error = 0;
-    while (count > 0 && written) {
-        size_t want = static_cast<size_t>(std::min<uint64_t>(count, piece.size()));
-        if (!in.read(piece.data(), static_cast<std::streamsize>(want))) {
-            written = false;
-            error = EIO;
-            break;
+    try {
+        host::NewFile out(file.string(), temporary.string());
+        std::vector<char> piece(kPiece);
+        while (count > 0) {
+            const size_t want = static_cast<size_t>(std::min<uint64_t>(count, piece.size()));
+            if (!in.read(piece.data(), static_cast<std::streamsize>(want))) return Failed(file, EIO);
+            if (!out.Write(piece.data(), want)) return Failed(file, errno);
+            count -= want;
         }
-        written = WriteAll(fd, piece.data(), want);
-        error = errno;
-        count -= want;
+        if (!out.Commit()) return Failed(file, errno);
+    } catch (const std::system_error& error) {
+        return Failed(temporary, error.code().value());
     }
-    if (written && ::fsync(fd) != 0) {
-        written = false;
-        error = errno;
-    }
-    if (::close(fd) != 0 && written) {
-        written = false;
-        error = errno;
-    }
-    if (written && ::rename(temporary.c_str(), file.c_str()) != 0) {
-        written = false;
-        error = errno;
-    }
-    if (!written) {
-        ::unlink(temporary.c_str());
-        return Failed(file, error);
-    }
-    host::SyncFolderOf(file.string());
     return std::nullopt;
 }
 

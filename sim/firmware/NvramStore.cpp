@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <system_error>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include "base/LittleEndian.h"
@@ -39,27 +39,6 @@ std::optional<std::pair<std::u16string, host::Guid>> ParseFileName(const std::st
     std::optional<std::u16string> name = host::Ucs2FromUtf8(fileName.substr(0, fileName.size() - kGuidTextSize - 1));
     if (!guid || !name || !IsStorableName(*name)) return std::nullopt;
     return std::make_pair(*name, *guid);
-}
-
-// Writes all bytes, going on after an interrupted call.
-bool WriteAll(int fd, const uint8_t* bytes, size_t count) {
-    while (count > 0) {
-        ssize_t written = ::write(fd, bytes, count);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        bytes += written;
-        count -= static_cast<size_t>(written);
-    }
-    return true;
-}
-
-// Makes a rename or removal in the folder itself durable.
-bool SyncFolder(const fs::path& folder) {
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool synced = ::fsync(fd) == 0;
-    ::close(fd);
-    return synced;
 }
 
 bool RemoveIfPresent(const fs::path& file) { return ::unlink(file.c_str()) == 0 || errno == ENOENT; }
@@ -162,22 +141,12 @@ uint8_t NvramStore::WriteFile(const NvramVariable& variable) {
 
     // A temporary file of this write alone: never a planted link or file,
     // never another run's.
-    fs::path temporary = TemporaryName(*folder_);
-    int fd = host::CreateExclusive(temporary.string());
-    if (fd < 0) return Failure(temporary, errno);
-    bool written = WriteAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
-    int error = errno;
-    if (::close(fd) != 0 && written) {
-        written = false;
-        error = errno;
-    }
-    if (written && ::rename(temporary.c_str(), file.c_str()) != 0) {
-        written = false;
-        error = errno;
-    }
-    if (!written) {
-        ::unlink(temporary.c_str());
-        return Failure(file, error);
+    const fs::path temporary = TemporaryName(*folder_);
+    try {
+        host::NewFile out(file.string(), temporary.string());
+        if (!out.Write(bytes.data(), bytes.size()) || !out.Commit()) return Failure(file, errno);
+    } catch (const std::system_error& error) {
+        return Failure(temporary, error.code().value());
     }
     // The variable's other spellings go now that it has been written.
     auto others = otherSpellings_.find(fileName);
@@ -187,7 +156,7 @@ uint8_t NvramStore::WriteFile(const NvramVariable& variable) {
         }
         otherSpellings_.erase(others);
     }
-    if (!SyncFolder(*folder_)) return Failure(*folder_, errno);
+    if (!host::SyncFolderOf(file.string())) return Failure(*folder_, errno);
     return variable_status::kSuccess;
 }
 
@@ -200,7 +169,7 @@ uint8_t NvramStore::RemoveFiles(const std::u16string& name, const host::Guid& gu
         if (!RemoveIfPresent(*folder_ / each)) return Failure(*folder_ / each, errno);
     }
     otherSpellings_.erase(fileName);
-    if (!SyncFolder(*folder_)) return Failure(*folder_, errno);
+    if (!host::SyncFolderOf((*folder_ / fileName).string())) return Failure(*folder_, errno);
     return variable_status::kSuccess;
 }
 

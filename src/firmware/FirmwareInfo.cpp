@@ -5,6 +5,7 @@
 #include "base/Console.h"
 #include "base/OutStream.h"
 #include "hw/HardwareAccess.h"
+#include "hw/PciWalk.h"
 
 namespace {
 
@@ -101,15 +102,9 @@ void FirmwareInfo::DumpBlock(const FirmwareInfoBlock& block) {
 
 bool FirmwareInfo::IsMakerBoard() {
     if (TheHardware == nullptr) return false;
-    for (int bus = 0; bus <= 255; ++bus) {
-        for (uint8_t device = 0; device < 32; ++device) {
-            uint8_t b = static_cast<uint8_t>(bus);
-            if (TheHardware->PciRead32(b, device, 0, 0x00) == 0xFFFFFFFFu) continue;
-            uint8_t functions = (TheHardware->PciRead8(b, device, 0, 0x0E) & 0x80) != 0 ? 8 : 1;
-            for (uint8_t function = 0; function < functions; ++function) {
-                if (TheHardware->PciRead16(b, device, function, 0x2C) == kMakerSubsystemVendorId) return true;
-            }
-        }
+    PciWalk walk(*TheHardware, 255);
+    while (walk.Next()) {
+        if (TheHardware->PciRead16(walk.Packed(), 0x2C) == kMakerSubsystemVendorId) return true;
     }
     return false;
 }

@@ -1,6 +1,6 @@
 #include "hw/HardwareAccess.h"
 
-#include "hw/PackedFunction.h"
+#include "hw/PciWalk.h"
 
 namespace {
 
@@ -25,18 +25,12 @@ bool HardwareAccess::Matches(uint16_t packed, uint32_t target, bool byClass) {
 // Every device of every bus whose function 0 answers; all eight functions
 // of a multi-function device (absent ones read all ones).
 uint16_t HardwareAccess::FindPciDevice(uint32_t target, uint8_t index, bool byClass) {
-    for (uint32_t bus = 0; bus < 256; ++bus) {
-        for (uint8_t device = 0; device < 32; ++device) {
-            const uint8_t b = static_cast<uint8_t>(bus);
-            if (PciRead32(b, device, 0, 0) == 0xFFFFFFFFu) continue;
-            const uint8_t functions = (PciRead8(b, device, 0, 0x0E) & 0x80) != 0 ? 8 : 1;
-            for (uint8_t function = 0; function < functions; ++function) {
-                const uint16_t packed = PackFunction(b, device, function);
-                if (!Matches(packed, target, byClass)) continue;
-                if (index == 0) return packed;
-                --index;
-            }
-        }
+    PciWalk walk(*this, 255);
+    while (walk.Next()) {
+        const uint16_t packed = walk.Packed();
+        if (!Matches(packed, target, byClass)) continue;
+        if (index == 0) return packed;
+        --index;
     }
     return NoFunction;
 }

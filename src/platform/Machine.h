@@ -7,6 +7,9 @@
 
 namespace platform {
 
+// The exit status of a run that a processor fault ended, on every backend.
+constexpr int FaultStatus = 3;
+
 // Registers loaded before the OUT instruction that raises a software SMI:
 // AL goes to port DX; the handler reads EAX, EBX, ESI and EDX.
 struct SmiRegisters {

@@ -22,6 +22,11 @@ struct Services {
     Variables* variables = nullptr;
 };
 
+// The services of a backend that gives them all; the variable transport is
+// optional.
+Services Compose(Machine& machine, LowMemory& lowMemory, Dos& dos, Bios& bios, Screen& screen, Clock& clock,
+                 Variables* variables = nullptr);
+
 void Install(const Services& services);
 const Services& Current();
 

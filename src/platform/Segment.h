@@ -33,6 +33,7 @@ enum class SegmentLoad {
     NotReadable,    // a system descriptor or an execute-only code segment
     Privilege,      // data or non-conforming code with RPL above DPL (CPL is 0)
     NotPresent,
+    Unreadable,     // the descriptor bytes could not be read where the table lies
 };
 
 // Where the descriptor of `selector` starts in the table, or the load's

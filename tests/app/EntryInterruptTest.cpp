@@ -12,7 +12,7 @@
 
 #include "PcFixture.h"
 #include "host/Interrupts.h"
-#include "sim/Runner.h"
+#include "sim/Run.h"
 
 namespace {
 

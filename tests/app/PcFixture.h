@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/Entry.h"
-#include "sim/Pc.h"
+#include "sim/SimPc.h"
 #include "sim/board/BoardFile.h"
 #include "support/SimulatedBoard.h"
 #include "support/TestFolder.h"
@@ -24,7 +24,7 @@ protected:
     void Start(const sim::Board& board) {
         folder = std::make_unique<TestFolder>("tolvex-pc");
         std::filesystem::create_directories(folder->Host("TOOLS"));
-        sim::PcOptions options;
+        sim::SimPcOptions options;
         options.dos.drives['C'] = folder->Path().string();
         options.dos.programPath = "C:\\TOOLS\\TOLVEX.EXE";
         rig = std::make_unique<SimulatedBoard>(board, std::move(options));

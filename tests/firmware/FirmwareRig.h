@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/Pc.h"
+#include "sim/SimPc.h"
 #include "sim/firmware/AcpiTableBuilder.h"
 #include "support/SimulatedBoard.h"
 #include "support/TestFolder.h"
@@ -62,8 +62,8 @@ struct FirmwareRig : FirmwareRigState, SimulatedBoard {
     std::filesystem::path Host(const std::string& name) const { return folder.Host(name); }
 
 private:
-    static sim::PcOptions Options(const TestFolder& folder) {
-        sim::PcOptions options;
+    static sim::SimPcOptions Options(const TestFolder& folder) {
+        sim::SimPcOptions options;
         options.dos.drives['C'] = folder.Path().string();
         return options;
     }

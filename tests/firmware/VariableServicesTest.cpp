@@ -250,7 +250,7 @@ TEST_P(CallsThatCannotBeMade, FailWithoutPortWrites) {
     if (GetParam().exhaustLowMemory) {
         for (uint32_t size = 0x80000; size >= 16; size /= 2) {
             platform::LowBuffer buffer;
-            while (rig.pc->Low().Allocate(size, buffer)) taken.push_back(buffer);
+            while (rig.pc->LowMemory().Allocate(size, buffer)) taken.push_back(buffer);
         }
     }
     uint8_t buffer[16] = {};
@@ -267,7 +267,7 @@ TEST_P(CallsThatCannotBeMade, FailWithoutPortWrites) {
     EXPECT_FALSE(wide);
     EXPECT_EQ(size, sizeof buffer);
     EXPECT_TRUE(writes.empty());
-    for (const platform::LowBuffer& b : taken) rig.pc->Low().Free(b);
+    for (const platform::LowBuffer& b : taken) rig.pc->LowMemory().Free(b);
     Destroy(variables);
 }
 

@@ -33,7 +33,7 @@ TEST(ConstructionTest, OpensA20WithOneWriteThenMakesFsFlat) {
     EXPECT_EQ(cpu.Fs().selector, 0);
     EXPECT_EQ(cpu.Cr0() & 1, 0u);
     EXPECT_TRUE(cpu.InterruptFlag());
-    EXPECT_EQ(rig.pc->Low().Allocated(), 0u);  // the table's block was given back
+    EXPECT_EQ(rig.pc->LowMemory().Allocated(), 0u);  // the table's block was given back
 }
 
 TEST(ConstructionTest, PhysicalMemoryAbove1MiBIsReachedUnwrapped) {

@@ -4,7 +4,7 @@
 // tests; the access trace records what an action did, in order.
 #include <cstdint>
 
-#include "sim/Pc.h"
+#include "sim/SimPc.h"
 #include "support/SimulatedBoard.h"
 
 struct HwRig : SimulatedBoard {
@@ -15,8 +15,8 @@ struct HwRig : SimulatedBoard {
     }
 
 private:
-    static sim::PcOptions Options(bool traceConstruction) {
-        sim::PcOptions options;
+    static sim::SimPcOptions Options(bool traceConstruction) {
+        sim::SimPcOptions options;
         options.trace = traceConstruction;
         return options;
     }

@@ -5,6 +5,11 @@
 # library may not use must not be found; one it may use must compile, which
 # shows the case's folders are the library's.
 function(tolvex_layer_case library expect header)
+  # A header that exists nowhere would be refused by any library.
+  if(NOT EXISTS ${CMAKE_SOURCE_DIR}/src/${header} AND NOT EXISTS ${CMAKE_SOURCE_DIR}/${header}
+     AND NOT EXISTS ${CMAKE_SOURCE_DIR}/tools/${header})
+    message(FATAL_ERROR "layer case ${library}: ${header} is no header of the tree")
+  endif()
   string(MAKE_C_IDENTIFIER "layers_${library}_${header}" name)
   add_test(NAME ${name}
            COMMAND ${CMAKE_CXX_COMPILER} -std=c++17 -fsyntax-only
@@ -24,8 +29,8 @@ tolvex_layer_case(tolvex_app reached hw/HardwareAccess.h)
 tolvex_layer_case(tolvex_host refused sim/Board.h)
 tolvex_layer_case(tolvex_sim refused linux/LinuxPc.h)
 tolvex_layer_case(tolvex_sim reached host/ShownText.h)
-tolvex_layer_case(tolvex_linux refused sim/Pc.h)
-tolvex_layer_case(tolvex_request refused sim/Pc.h)
+tolvex_layer_case(tolvex_linux refused sim/SimPc.h)
+tolvex_layer_case(tolvex_request refused sim/SimPc.h)
 tolvex_layer_case(tolvex_programs refused request/Status.h)
 tolvex_layer_case(tolvex_programs refused toolrun/ToolRun.h)
-tolvex_layer_case(tolvex_toolrun reached sim/Pc.h)
+tolvex_layer_case(tolvex_toolrun reached sim/SimPc.h)

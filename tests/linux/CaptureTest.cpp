@@ -8,7 +8,7 @@
 #include "LinuxPcRig.h"
 #include "app/Entry.h"
 #include "app/ImageBytes.h"
-#include "sim/Runner.h"
+#include "sim/Run.h"
 #include "sim/board/BoardFile.h"
 #include "hw/HardwareAccess.h"
 #include "linux/probe/Capture.h"
@@ -24,12 +24,12 @@ struct SimRun {
 SimRun RunOn(const sim::Board& board, const TestFolder& drive) {
     std::ostringstream out;
     std::istringstream in;
-    sim::PcOptions options;
+    sim::SimPcOptions options;
     options.dos.drives['C'] = drive.Path().string();
     options.dos.programPath = "C:\\TOLVEX.EXE";
     options.console.out = &out;
     options.console.in = &in;
-    sim::Pc pc(board, std::move(options));
+    sim::SimPc pc(board, std::move(options));
     sim::NvramStore store(board.firmware.nvram);
     sim::InstalledFirmware firmware = sim::InstallFirmware(pc, store);
     EXPECT_EQ(firmware.error, "");

@@ -11,8 +11,8 @@
 
 #include "linux/Instructions.h"
 #include "linux/Kernel.h"
-#include "linux/LockedPages.h"
-#include "sim/Pc.h"
+#include "linux/LinuxLowMemory.h"
+#include "sim/SimPc.h"
 
 namespace fakeroot {
 
@@ -25,11 +25,11 @@ struct PortAccess {
 
 class RecordingInstructions : public linuxpc::Instructions {
 public:
-    explicit RecordingInstructions(sim::Pc& pc) : pc_(pc) {}
+    explicit RecordingInstructions(sim::SimPc& pc) : pc_(pc) {}
 
     // The backend's buffers, copied into the board's memory before an SMI
     // and back after it, so that the board's firmware handler serves them.
-    void ShareBuffers(linuxpc::LockedPages* pages) { pages_ = pages; }
+    void ShareBuffers(linuxpc::LinuxLowMemory* pages) { pages_ = pages; }
 
     int Iopl(int level) override {
         iopl.push_back(level);
@@ -51,12 +51,12 @@ public:
         r.ebx = registers.ebx;
         r.esi = registers.esi;
         r.edx = registers.edx;
-        pc_.GetMachine().OutWithRegisters(r);
+        pc_.Machine().OutWithRegisters(r);
         if (pages_ != nullptr) {
             for (const platform::LowBuffer& b : pages_->Buffers()) pc_.Memory().ReadBytes(b.address, b.data, b.size);
         }
     }
-    platform::CpuidResult Cpuid(uint32_t leaf, uint32_t subleaf) override { return pc_.GetMachine().Cpuid(leaf, subleaf); }
+    platform::CpuidResult Cpuid(uint32_t leaf, uint32_t subleaf) override { return pc_.Machine().Cpuid(leaf, subleaf); }
 
     std::vector<PortAccess> ports;
     std::vector<linuxpc::SmiCall> smis;
@@ -73,8 +73,8 @@ private:
         pc_.Ports().Out(port, bytes, value);
     }
 
-    sim::Pc& pc_;
-    linuxpc::LockedPages* pages_ = nullptr;
+    sim::SimPc& pc_;
+    linuxpc::LinuxLowMemory* pages_ = nullptr;
 };
 
 class RecordingKernel : public linuxpc::Kernel {

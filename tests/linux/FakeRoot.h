@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/Pc.h"
+#include "sim/SimPc.h"
 #include "sim/board/BoardFile.h"
 #include "sim/firmware/FirmwareInstall.h"
 #include "support/TestFolder.h"
@@ -50,7 +50,7 @@ inline void Sparse(const std::filesystem::path& path, uint64_t size) {
 
 // Copies simulated memory [first, first + count) to the file at `offset`,
 // skipping pages that are all zero.
-inline void CopyMemory(sim::Pc& pc, uint64_t first, uint64_t count, const std::filesystem::path& file, uint64_t offset) {
+inline void CopyMemory(sim::SimPc& pc, uint64_t first, uint64_t count, const std::filesystem::path& file, uint64_t offset) {
     std::vector<uint8_t> page(4096);
     for (uint64_t at = 0; at < count; at += page.size()) {
         size_t n = static_cast<size_t>(std::min<uint64_t>(page.size(), count - at));
@@ -77,8 +77,8 @@ class FakeRoot {
 public:
     FakeRoot(const sim::Board& board, Options options, const std::string& name = "linux-root")
         : folder(name), store(board.firmware.nvram) {
-        sim::PcOptions pcOptions;
-        pc = std::make_unique<sim::Pc>(board, std::move(pcOptions));
+        sim::SimPcOptions pcOptions;
+        pc = std::make_unique<sim::SimPc>(board, std::move(pcOptions));
         firmware = sim::InstallFirmware(*pc, store);
         const auto root = folder.Path();
         const uint64_t ram = board.ramBytes;
@@ -122,7 +122,7 @@ public:
 
     TestFolder folder;
     sim::NvramStore store;
-    std::unique_ptr<sim::Pc> pc;
+    std::unique_ptr<sim::SimPc> pc;
     sim::InstalledFirmware firmware;
     uint64_t tablesStart = 0;
 

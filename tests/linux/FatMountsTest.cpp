@@ -8,6 +8,7 @@
 #include "FakeFileSystems.h"
 #include "FakeRoot.h"
 #include "linux/FatMounts.h"
+#include "linux/MountInfo.h"
 
 namespace {
 
@@ -43,6 +44,27 @@ TEST(LinuxFatMountsTest, ListsFatMountsWithTheirPartitionAndSpace) {
     // No statfs answer, no sysfs entry, no udev data: sizes 0, ESP unknown.
     EXPECT_EQ(linuxpc::FatMountText(mounts[2]), "/mnt/whole (/dev/sdc, 0.0 MiB, 0.0 MiB free)");
     EXPECT_FALSE(mounts[2].esp.has_value());
+}
+
+// Both views of the mounts read mountinfo one way: the three FAT type
+// names, any number of optional fields, octal escapes up to \377 (a
+// backslash not followed by one stays as it is).
+TEST(LinuxFatMountsTest, MountInfoLinesOfFatFileSystems) {
+    TestFolder root("mountinfo-root");
+    fakeroot::WriteFile(root.Host("proc/self/mountinfo"),
+                        "40 1 8:1 / /a\\040b\\011c\\134d rw - vfat /dev/sd\\040a1 rw\n"
+                        "41 1 8:2 /sub /e\\400f rw shared:1 master:2 - fat /dev/sda2 rw\n"
+                        "42 1 8:3 / /g rw - msdos /dev/sda3 rw\n"
+                        "43 1 8:4 / /h rw - ext4 /dev/sda4 rw\n"
+                        "44 1 8:5 / /i rw vfat /dev/sda5 rw\n");
+    const std::vector<linuxpc::FatMountLine> lines = linuxpc::ReadFatMountLines(linuxpc::Root(root.Path().string()));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].mountPoint, "/a b\tc\\d");
+    EXPECT_EQ(lines[0].source, "/dev/sd a1");
+    EXPECT_EQ(lines[0].numbers, "8:1");
+    EXPECT_EQ(lines[1].mountPoint, "/e\\400f");
+    EXPECT_EQ(lines[1].root, "/sub");
+    EXPECT_EQ(lines[2].source, "/dev/sda3");
 }
 
 } // namespace

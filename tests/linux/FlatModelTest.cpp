@@ -1,7 +1,7 @@
 // The Linux flat model decodes the descriptor the program loads into FS as
 // the processor would: readable code segments load, expand-down segments
 // hold what lies above their limit, execute-only code and system
-// descriptors fault.
+// descriptors fault; the steps around it fault where a processor would.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -67,6 +67,41 @@ TEST(FlatModelTest, ExecuteOnlyCodeAndSystemDescriptorsFault) {
         Loaded fs;
         EXPECT_EQ(fs.Load(access, 0x00, 0xFFFF), "general-protection fault: FS selector 0008h is not a readable segment")
             << std::hex << int{access};
+    }
+}
+
+// The interrupt flag and CR0 follow the processor: protected mode is
+// entered with interrupts off and stays free of them, and paging is refused.
+TEST(FlatModelTest, StepsAProcessorWouldFaultOnFault) {
+    struct Case {
+        const char* what;
+        void (*steps)(linuxpc::FlatModel&);
+        const char* fault;
+    };
+    const Case cases[] = {
+        {"CR0.PE with interrupts on", [](linuxpc::FlatModel& m) { m.WriteCr0(m.Cr0() | 1); },
+         "interrupt in protected mode without an interrupt table: CR0.PE set with interrupts enabled"},
+        {"STI in protected mode",
+         [](linuxpc::FlatModel& m) {
+             m.SetInterruptFlag(false);
+             m.WriteCr0(m.Cr0() | 1);
+             m.SetInterruptFlag(true);
+         },
+         "interrupt in protected mode without an interrupt table: STI with CR0.PE set"},
+        {"paging", [](linuxpc::FlatModel& m) { m.SetInterruptFlag(false); m.WriteCr0(0x80000011u); },
+         "general-protection fault: paging switched on in CR0"},
+        {"the set-up in order",
+         [](linuxpc::FlatModel& m) {
+             m.SetInterruptFlag(false);
+             m.WriteCr0(m.Cr0() | 1);
+             m.WriteCr0(m.Cr0() & ~1u);
+             m.SetInterruptFlag(true);
+         },
+         ""},
+    };
+    for (const Case& c : cases) {
+        Loaded fs;
+        EXPECT_EQ(Loaded::Fault([&] { c.steps(fs.model); }), c.fault) << c.what;
     }
 }
 

@@ -24,7 +24,7 @@ public:
         options.writable = writable;
         options.frames = frames.Lookup();
         pc = std::make_unique<linuxpc::LinuxPc>(instructions, kernel, std::move(options));
-        instructions.ShareBuffers(&pc->Pages());
+        instructions.ShareBuffers(&pc->LowMemory());
     }
 
     std::vector<fakeroot::PortAccess> WritesTo(uint16_t port) const {

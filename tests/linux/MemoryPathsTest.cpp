@@ -28,7 +28,7 @@ TEST(RamRangesTest, OnlyTopLevelSystemRamCounts) {
 
 TEST(PhysicalAccessTest, RamAboveOneMiBComesFromKcoreAndIsNeverWritten) {
     LinuxPcRig rig(sim::DemoBoard(), {}, linuxpc::Transport::Smi);
-    sim::Pc& board = *rig.fake.pc;
+    sim::SimPc& board = *rig.fake.pc;
     const uint32_t address = 0x200000;
     const uint8_t pattern[4] = {0x11, 0x22, 0x33, 0x44};
     board.Memory().WriteBytes(address, pattern, 4);
@@ -86,7 +86,7 @@ TEST(PageFramesTest, PagemapEntriesGivePresentFramesOnly) {
     EXPECT_EQ(linuxpc::ReadPageFrame(path, page + 2 * 4096), std::nullopt);  // beyond the file
 }
 
-TEST(LockedPagesTest, BuffersLieBelowFourGiBOnConsecutiveFrames) {
+TEST(LinuxLowMemoryTest, BuffersLieBelowFourGiBOnConsecutiveFrames) {
     struct Case {
         const char* label;
         std::vector<uint64_t> frames;  // given in turn, one per page looked up
@@ -100,12 +100,12 @@ TEST(LockedPagesTest, BuffersLieBelowFourGiBOnConsecutiveFrames) {
         {"high, then low", {high, high + 1, 0x40}, 10, true, 0x40000},
         {"last page ends at 4 GiB", {high - 1}, 4096, true, 0xFFFFF000},
         {"two pages apart, then together", {0x50, 0x52, 0x60, 0x61}, 5000, true, 0x60000},
-        {"never low", std::vector<uint64_t>(linuxpc::LockedPages::kAttempts, high), 10, false, 0},
+        {"never low", std::vector<uint64_t>(linuxpc::LinuxLowMemory::kAttempts, high), 10, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         size_t next = 0;
-        linuxpc::LockedPages pages([&](uintptr_t) -> std::optional<uint64_t> {
+        linuxpc::LinuxLowMemory pages([&](uintptr_t) -> std::optional<uint64_t> {
             if (next >= c.frames.size()) return std::nullopt;
             return c.frames[next++];
         });
@@ -145,7 +145,7 @@ TEST(FlatModelTest, AccessesAbove64KiBFaultUntilTheFlatSetUp) {
     EXPECT_EQ(hw->ReadPhys32(rig.fake.firmware.acpi.facp), 0x50434146u);
     Destroy(hw);
     platform::Install(before);
-    EXPECT_TRUE(rig.pc->Pages().Buffers().empty());  // the descriptor table's buffer went back
+    EXPECT_TRUE(rig.pc->LowMemory().Buffers().empty());  // the descriptor table's buffer went back
 }
 
 } // namespace

@@ -202,4 +202,21 @@ TEST(LinuxMsrTest, AMissingMsrFileLoadsTheModuleOnceThenFaults) {
     EXPECT_EQ(rig.kernel.calls, std::vector<std::string>{"modprobe msr"});
 }
 
+// The upper CMOS bank is found behind whichever index port the board gives
+// it, and none is named on a board without one.
+TEST(LinuxProbeTest, NamesThePortsOfTheUpperCmosBank) {
+    const struct {
+        uint16_t port;
+        std::optional<std::string> named;
+    } cases[] = {{0x72, "72h/73h"}, {0x74, "74h/75h"}, {0, std::nullopt}};
+    for (const auto& c : cases) {
+        sim::Board board = sim::DemoBoard();
+        board.cmos.upperBankPort = c.port;
+        LinuxPcRig rig(board, {}, linuxpc::Transport::Smi, false);
+        const linuxpc::ProbeReport report = linuxpc::Probe(*rig.pc);
+        EXPECT_TRUE(report.cmosRead);
+        EXPECT_EQ(report.cmosUpperBank, c.named) << std::hex << c.port;
+    }
+}
+
 } // namespace

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/Pc.h"
+#include "sim/SimPc.h"
 #include "sim/firmware/NvramStore.h"
 #include "host/Ucs2Text.h"
 #include "support/SimulatedBoard.h"

@@ -2,13 +2,13 @@
 // a flag held set, the upper bank behind 72h/73h or 74h/75h.
 #include <gtest/gtest.h>
 
-#include "SimPc.h"
+#include "SimPcRig.h"
 #include "sim/Timebase.h"
 #include "sim/devices/Cmos.h"
 
 namespace {
 
-uint8_t ReadCmos(sim::Machine& m, uint16_t indexPort, uint8_t reg) {
+uint8_t ReadCmos(sim::SimMachine& m, uint16_t indexPort, uint8_t reg) {
     m.Out8(indexPort, reg);
     return m.In8(static_cast<uint16_t>(indexPort + 1));
 }
@@ -16,8 +16,8 @@ uint8_t ReadCmos(sim::Machine& m, uint16_t indexPort, uint8_t reg) {
 TEST(CmosTest, UpdateInProgressOnlyInTheWindowBeforeEachSecond) {
     sim::Board board;
     board.cmos.registers = {{0x00, 0x59}, {0x02, 0x59}, {0x04, 0x23}};  // 23:59:59 in BCD
-    SimPc sim(board);
-    sim::Machine& m = sim.machine();
+    SimPcRig sim(board);
+    sim::SimMachine& m = sim.machine();
     struct Case {
         uint64_t at;  // machine time in microseconds
         bool busy;
@@ -52,7 +52,7 @@ TEST(CmosTest, UpdateInProgressFromTheWindowsFirstMicrosecond) {
     for (const Case& c : cases) {
         time.Set(c.at);
         uint32_t value = 0;
-        ASSERT_TRUE(cmos.Out(0x70, 1, sim::Cmos::kStatusA));
+        ASSERT_TRUE(cmos.Out(0x70, 1, sim::Cmos::StatusA));
         ASSERT_TRUE(cmos.In(0x71, 1, value));
         EXPECT_EQ((value & sim::Cmos::kUpdateInProgress) != 0, c.busy) << c.at;
         EXPECT_EQ(cmos.UpdateInProgress(), c.busy) << c.at;
@@ -60,8 +60,8 @@ TEST(CmosTest, UpdateInProgressFromTheWindowsFirstMicrosecond) {
 }
 
 TEST(CmosTest, PollingForTheEndOfAnUpdateTerminates) {
-    SimPc sim;
-    sim::Machine& m = sim.machine();
+    SimPcRig sim;
+    sim::SimMachine& m = sim.machine();
     sim.pc->Time().Set(sim::Cmos::kSecond - sim::Cmos::kUpdateWindow);
     int reads = 0;
     while ((ReadCmos(m, 0x70, 0x0A) & 0x80) != 0) ++reads;
@@ -72,7 +72,7 @@ TEST(CmosTest, PollingForTheEndOfAnUpdateTerminates) {
 TEST(CmosTest, BoardCanHoldTheFlagForever) {
     sim::Board board;
     board.cmos.updateStuck = true;
-    SimPc sim(board);
+    SimPcRig sim(board);
     for (uint64_t at : {0ull, 500000ull, 999999ull, 5000000ull}) {
         sim.pc->Time().Set(at);
         EXPECT_EQ(ReadCmos(sim.machine(), 0x70, 0x0A) & 0x80, 0x80) << at;
@@ -89,8 +89,8 @@ TEST(CmosTest, RegistersAndUpperBanks) {
         sim::Board board;
         board.cmos.upperBankPort = c.bank;
         board.cmos.registers = {{0x90, 0x5A}, {0x10, 0x03}};
-        SimPc sim(board);
-        sim::Machine& m = sim.machine();
+        SimPcRig sim(board);
+        sim::SimMachine& m = sim.machine();
         m.Out8(c.probe, 0x90);
         m.Out8(static_cast<uint16_t>(c.probe + 1), 0x69);
         EXPECT_EQ(ReadCmos(m, c.probe, 0x90) == 0x69, c.holds) << std::hex << c.bank << " " << c.probe;
@@ -100,8 +100,8 @@ TEST(CmosTest, RegistersAndUpperBanks) {
 }
 
 TEST(CmosTest, StatusRegistersDAndTheFlagAreReadOnly) {
-    SimPc sim;
-    sim::Machine& m = sim.machine();
+    SimPcRig sim;
+    sim::SimMachine& m = sim.machine();
     m.Out8(0x70, 0x0D);
     m.Out8(0x71, 0x00);
     EXPECT_EQ(ReadCmos(m, 0x70, 0x0D), 0x80);

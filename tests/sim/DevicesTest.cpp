@@ -2,13 +2,13 @@
 // the BIOS keyboard buffer and warm-boot word, unclaimed ports.
 #include <gtest/gtest.h>
 
-#include "SimPc.h"
+#include "SimPcRig.h"
 
 namespace {
 
 TEST(RefreshPortTest, BitFourTogglesAsThePortIsRead) {
-    SimPc sim;
-    sim::Machine& m = sim.machine();
+    SimPcRig sim;
+    sim::SimMachine& m = sim.machine();
     m.Out8(0x61, 0x03);
     uint8_t kept = m.In8(0x61) & 0x10;
     int changes = 0, reads = 0;
@@ -28,7 +28,7 @@ TEST(RefreshPortTest, BitFourTogglesAsThePortIsRead) {
 TEST(PortsTest, ColourAdapterStatusAndUnclaimedPorts) {
     sim::Board mono;
     mono.colourAdapter = false;
-    SimPc withColour, without(mono);
+    SimPcRig withColour, without(mono);
     EXPECT_NE(withColour.machine().In8(0x3DA), 0xFF);
     EXPECT_EQ(without.machine().In8(0x3DA), 0xFF);
     EXPECT_EQ(without.machine().In16(0x1234), 0xFFFF);
@@ -36,7 +36,7 @@ TEST(PortsTest, ColourAdapterStatusAndUnclaimedPorts) {
 }
 
 TEST(PortsTest, FastResetThroughPort92Restarts) {
-    SimPc sim;
+    SimPcRig sim;
     sim.machine().Out8(0x92, 0x02);
     try {
         sim.machine().Out8(0x92, 0x03);
@@ -47,8 +47,8 @@ TEST(PortsTest, FastResetThroughPort92Restarts) {
 }
 
 TEST(BiosTest, KeyboardBufferFillsAfterFifteenKeystrokes) {
-    SimPc sim;
-    sim::BiosServices& bios = sim.pc->Bios();
+    SimPcRig sim;
+    sim::SimBios& bios = sim.pc->Bios();
     for (int i = 0; i < 15; ++i) ASSERT_EQ(bios.StoreKeystroke(0x1E, static_cast<uint8_t>('a' + i)), 0) << i;
     EXPECT_EQ(bios.StoreKeystroke(0x1C, '\r'), 1);
     uint8_t first[4];
@@ -67,13 +67,13 @@ TEST(BiosTest, KeyboardBufferFillsAfterFifteenKeystrokes) {
 }
 
 TEST(BiosTest, NonsenseBufferPointersCountAsFull) {
-    SimPc sim;
+    SimPcRig sim;
     sim.pc->Bios().Poke16(0x1C, 0x7000);
     EXPECT_EQ(sim.pc->Bios().StoreKeystroke(0x1E, 'a'), 1);
 }
 
 TEST(BiosTest, WarmBootWordAndRestart) {
-    SimPc sim;
+    SimPcRig sim;
     sim.pc->Bios().SetWarmBootFlag(0x1234);
     uint8_t word[2];
     ASSERT_TRUE(sim.pc->Memory().ReadBytes(0x472, word, 2));

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <functional>
 
-#include "SimPc.h"
+#include "SimPcRig.h"
 
 namespace {
 
@@ -15,13 +15,13 @@ const uint8_t kFlatTable[24] = {0,    0,    0, 0, 0, 0,    0,    0,     // null
                                 0xFF, 0xFF, 0, 0, 0, 0x92, 0xCF, 0};    // 4 GiB data
 
 // The flat set-up step by step, with the table in conventional memory.
-void FlatSetUp(SimPc& sim, const uint8_t (&table)[24], uint16_t selector = 0x10) {
+void FlatSetUp(SimPcRig& sim, const uint8_t (&table)[24], uint16_t selector = 0x10) {
     platform::LowBuffer buffer;
-    ASSERT_TRUE(sim.pc->Low().Allocate(24, buffer));
+    ASSERT_TRUE(sim.pc->LowMemory().Allocate(24, buffer));
     std::memcpy(buffer.data, table, 24);
     uint8_t gdtr[6] = {23, 0, static_cast<uint8_t>(buffer.address), static_cast<uint8_t>(buffer.address >> 8),
                        static_cast<uint8_t>(buffer.address >> 16), static_cast<uint8_t>(buffer.address >> 24)};
-    sim::Machine& m = sim.machine();
+    sim::SimMachine& m = sim.machine();
     m.Out8(0x92, 0x02);
     bool interrupts = m.InterruptFlag();
     m.SetInterruptFlag(false);
@@ -31,18 +31,18 @@ void FlatSetUp(SimPc& sim, const uint8_t (&table)[24], uint16_t selector = 0x10)
     m.WriteCr0(m.ReadCr0() & ~1u);
     m.LoadFs(0);
     m.SetInterruptFlag(interrupts);
-    sim.pc->Low().Free(buffer);
+    sim.pc->LowMemory().Free(buffer);
 }
 
 TEST(FlatSetupTest, AccessAbove64KFaultsBeforeTheSetUp) {
-    SimPc sim;
+    SimPcRig sim;
     EXPECT_EQ(FaultOf([&] { sim.machine().ReadFs8(0xFFFF); }), "");
     EXPECT_NE(FaultOf([&] { sim.machine().ReadFs16(0xFFFF); }).find("outside the FS segment"), std::string::npos);
     EXPECT_NE(FaultOf([&] { sim.machine().WriteFs32(0x100000, 1); }), "");
 }
 
 TEST(FlatSetupTest, NoFaultAfterTheSetUpAndFSStaysFlatInRealMode) {
-    SimPc sim;
+    SimPcRig sim;
     FlatSetUp(sim, kFlatTable);
     EXPECT_EQ(sim.pc->Cpu().Fs().limit, 0xFFFFFFFFu);
     EXPECT_EQ(sim.pc->Cpu().Cr0() & 1, 0u);
@@ -71,7 +71,7 @@ TEST(FlatSetupTest, TheLimitComesFromTheDescriptorBytes) {
         std::memcpy(table, kFlatTable, 24);
         table[16 + 5] = c.access;
         table[16 + 6] = c.flags;
-        SimPc sim;
+        SimPcRig sim;
         FlatSetUp(sim, table);
         EXPECT_EQ(FaultOf([&] { sim.machine().ReadFs8(c.lastGood); }), "") << c.what;
         if (c.lastGood != 0xFFFFFFFF) {
@@ -88,19 +88,19 @@ TEST(FlatSetupTest, MistakesInTheSetUpFault) {
     expandDown[16 + 5] = 0x96;
     struct Case {
         const char* what;
-        std::function<void(SimPc&)> action;
+        std::function<void(SimPcRig&)> action;
         const char* text;
     } cases[] = {
-        {"selector beyond the table", [](SimPc& s) { FlatSetUp(s, kFlatTable, 0x18); }, "beyond the descriptor table"},
-        {"descriptor not present", [&](SimPc& s) { FlatSetUp(s, notPresent); }, "not-present"},
-        {"read-only data segment", [&](SimPc& s) { FlatSetUp(s, readOnly); s.machine().WriteFs8(0x100000, 1); },
+        {"selector beyond the table", [](SimPcRig& s) { FlatSetUp(s, kFlatTable, 0x18); }, "beyond the descriptor table"},
+        {"descriptor not present", [&](SimPcRig& s) { FlatSetUp(s, notPresent); }, "not-present"},
+        {"read-only data segment", [&](SimPcRig& s) { FlatSetUp(s, readOnly); s.machine().WriteFs8(0x100000, 1); },
          "read-only"},
-        {"expand-down data segment", [&](SimPc& s) { FlatSetUp(s, expandDown); s.machine().ReadFs8(0x100000); },
+        {"expand-down data segment", [&](SimPcRig& s) { FlatSetUp(s, expandDown); s.machine().ReadFs8(0x100000); },
          "expand-down"},
-        {"paging", [](SimPc& s) { s.machine().SetInterruptFlag(false); s.machine().WriteCr0(0x80000011); }, "CR0.PG"},
-        {"protected mode with interrupts on", [](SimPc& s) { s.machine().WriteCr0(s.machine().ReadCr0() | 1); },
+        {"paging", [](SimPcRig& s) { s.machine().SetInterruptFlag(false); s.machine().WriteCr0(0x80000011); }, "CR0.PG"},
+        {"protected mode with interrupts on", [](SimPcRig& s) { s.machine().WriteCr0(s.machine().ReadCr0() | 1); },
          "interrupt"},
-        {"access through the null selector", [](SimPc& s) {
+        {"access through the null selector", [](SimPcRig& s) {
              s.machine().SetInterruptFlag(false);
              s.machine().WriteCr0(1);
              s.machine().LoadFs(0);
@@ -108,14 +108,14 @@ TEST(FlatSetupTest, MistakesInTheSetUpFault) {
          }, "null selector"},
     };
     for (Case& c : cases) {
-        SimPc sim;
+        SimPcRig sim;
         std::string fault = FaultOf([&] { c.action(sim); });
         EXPECT_NE(fault.find(c.text), std::string::npos) << c.what << ": " << fault;
     }
 }
 
 TEST(FlatSetupTest, RealModeLoadSetsTheBaseAndKeepsTheLimit) {
-    SimPc sim;
+    SimPcRig sim;
     sim.pc->Memory().WriteBytes(0x12345, "\x77", 1);
     sim.machine().LoadFs(0x1234);
     EXPECT_EQ(sim.machine().ReadFs8(5), 0x77);

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "SimPc.h"
+#include "SimPcRig.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ TEST(PhysicalMemoryTest, ClosedA20GateAliasesBit20) {
 }
 
 TEST(PhysicalMemoryTest, A20GateIsPort92Bit1) {
-    SimPc sim;
+    SimPcRig sim;
     sim.pc->Memory().WriteBytes(0x100000, "\x5A", 1);
     EXPECT_FALSE(sim.pc->Memory().A20());
     sim.machine().Out8(0x92, 0x02);
@@ -142,8 +142,8 @@ TEST(PhysicalMemoryTest, CheckedAccessRefusesWhatIsNotRamOrRom) {
 }
 
 TEST(LowMemoryTest, BuffersAreRamTheMachineSees) {
-    SimPc sim;
-    sim::LowMemoryPool& low = sim.pc->Low();
+    SimPcRig sim;
+    sim::SimLowMemory& low = sim.pc->LowMemory();
     platform::LowBuffer a, b, c;
     ASSERT_TRUE(low.Allocate(40, a));
     ASSERT_TRUE(low.Allocate(16, b));

@@ -3,7 +3,7 @@
 // the extended-register gate and the indexed register pair.
 #include <gtest/gtest.h>
 
-#include "SimPc.h"
+#include "SimPcRig.h"
 #include "sim/devices/IndexedPairFunction.h"
 
 namespace {
@@ -49,13 +49,13 @@ sim::Board PciBoard() {
     return board;
 }
 
-uint32_t PortRead(sim::Machine& m, uint8_t dev, uint8_t fn, uint16_t reg, unsigned bytes) {
+uint32_t PortRead(sim::SimMachine& m, uint8_t dev, uint8_t fn, uint16_t reg, unsigned bytes) {
     m.Out32(0xCF8, 0x80000000u | ((reg >> 8 & 0xFu) << 24) | dev << 11 | fn << 8 | (reg & 0xFCu));
     uint16_t port = static_cast<uint16_t>(0xCFC + (reg & 3));
     return bytes == 1 ? m.In8(port) : bytes == 2 ? m.In16(port) : m.In32(port);
 }
 
-uint32_t EcamRead(sim::Machine& m, uint8_t dev, uint8_t fn, uint16_t reg, unsigned bytes) {
+uint32_t EcamRead(sim::SimMachine& m, uint8_t dev, uint8_t fn, uint16_t reg, unsigned bytes) {
     uint32_t at = kEcam + (dev << 15) + (fn << 12) + reg;
     return bytes == 1 ? m.ReadFs8(at) : bytes == 2 ? m.ReadFs16(at) : m.ReadFs32(at);
 }
@@ -71,7 +71,7 @@ protected:
         sim.pc->Cpu().LoadFs(8);
         sim.pc->Cpu().WriteCr0(0);
     }
-    SimPc sim;
+    SimPcRig sim;
 };
 
 TEST_F(PciTest, EveryWidthAndOffsetThroughBothMechanisms) {
@@ -92,7 +92,7 @@ TEST_F(PciTest, EveryWidthAndOffsetThroughBothMechanisms) {
 }
 
 TEST_F(PciTest, WritesAndReadOnlyRegisters) {
-    sim::Machine& m = sim.machine();
+    sim::SimMachine& m = sim.machine();
     m.Out32(0xCF8, 0x80000040u);
     m.Out8(0xCFE, 0x99);
     EXPECT_EQ(EcamRead(m, 0, 0, 0x40, 4), 0x44992211u);
@@ -103,7 +103,7 @@ TEST_F(PciTest, WritesAndReadOnlyRegisters) {
 }
 
 TEST_F(PciTest, AbsentFunctionsAndDisabledAddressReadAllOnes) {
-    sim::Machine& m = sim.machine();
+    sim::SimMachine& m = sim.machine();
     EXPECT_EQ(PortRead(m, 5, 0, 0, 4), 0xFFFFFFFFu);
     EXPECT_EQ(PortRead(m, 0x1F, 1, 0, 2), 0xFFFFu);
     EXPECT_EQ(EcamRead(m, 0x1F, 7, 0, 4), 0xFFFFFFFFu);
@@ -126,7 +126,7 @@ TEST_F(PciTest, MultiFunctionEnumeration) {
 }
 
 TEST_F(PciTest, ExtendedRegisterBitsNeedTheProcessorBit) {
-    sim::Machine& m = sim.machine();
+    sim::SimMachine& m = sim.machine();
     EXPECT_EQ(PortRead(m, 0, 0, 0x104, 1), 0x00u) << "without the bit, register 04h is read";
     m.WriteMsr(kGateMsr, 1ull << 46);
     EXPECT_EQ(PortRead(m, 0, 0, 0x104, 1), 0xA5u);
@@ -134,7 +134,7 @@ TEST_F(PciTest, ExtendedRegisterBitsNeedTheProcessorBit) {
 }
 
 TEST_F(PciTest, IndexedPairSetsItsDoneFlagAfterTheBoardsReads) {
-    sim::Machine& m = sim.machine();
+    sim::SimMachine& m = sim.machine();
     auto write32 = [&](uint16_t reg, uint32_t value) {
         m.Out32(0xCF8, 0x80000000u | 0x18 << 11 | 2 << 8 | reg);
         m.Out32(0xCFC, value);
@@ -159,9 +159,9 @@ TEST(PciBoardTest, NoWindowWithoutABaseAndAStuckPairNeverFinishes) {
     sim::Board board = PciBoard();
     board.ecamBase = 0xFFFFFFFFu;
     board.indexedPair.neverDone = true;
-    SimPc sim(board);
+    SimPcRig sim(board);
     EXPECT_EQ(sim.pc->Memory().Read(kEcam, 4), 0xFFFFFFFFu);
-    sim::Machine& m = sim.machine();
+    sim::SimMachine& m = sim.machine();
     m.Out32(0xCF8, 0x80000000u | 0x18 << 11 | 2 << 8 | 0x98);
     m.Out32(0xCFC, 0x10);
     for (int i = 0; i < 100; ++i) ASSERT_EQ(m.In32(0xCFC) & 0x80000000u, 0u);

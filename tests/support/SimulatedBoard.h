@@ -13,7 +13,7 @@
 #include "firmware/VariableServices.h"
 #include "hw/HardwareAccess.h"
 #include "platform/Platform.h"
-#include "sim/Pc.h"
+#include "sim/SimPc.h"
 #include "sim/firmware/FirmwareInstall.h"
 #include "sim/firmware/NvramStore.h"
 #include "sim/firmware/PhysicalMemoryView.h"
@@ -23,7 +23,7 @@ class SimulatedBoard : public CapturedPc {
 public:
     using SmiWatcher = std::function<void(const platform::SmiRegisters&, sim::PhysicalMemory&)>;
 
-    explicit SimulatedBoard(const sim::Board& board, sim::PcOptions options = {})
+    explicit SimulatedBoard(const sim::Board& board, sim::SimPcOptions options = {})
         : CapturedPc(board, std::move(options)), store(board.firmware.nvram) {
         previous_ = platform::Current();
         platform::Install(pc->Services());

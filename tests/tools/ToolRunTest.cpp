@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "programs/RunEnding.h"
+#include "host/RunEnd.h"
 #include "toolrun/ToolRun.h"
 #include "sim/board/BoardFile.h"
 #include "support/TestFolder.h"
@@ -47,7 +47,7 @@ TEST(ToolRun, OnlyTheToolsOwnRestartIsASuccess) {
         setup.console.in = &in;
         toolrun::RunResult result = toolrun::RunTool(setup);
         EXPECT_EQ(result.outcome.ended, c.ended);
-        EXPECT_EQ(programs::ExitStatus(result.outcome.ended, result.outcome.status), c.status);
+        EXPECT_EQ(host::ExitStatus(result.outcome.ended, result.outcome.status), c.status);
         EXPECT_NE(result.outcome.text.find(c.text), std::string::npos) << result.outcome.text;
     }
 }

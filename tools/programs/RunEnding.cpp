@@ -6,16 +6,6 @@
 
 namespace programs {
 
-int ExitStatus(host::EndKind ended, int status) {
-    switch (ended) {
-    case host::EndKind::Exit:
-    case host::EndKind::Interrupted: return status;
-    case host::EndKind::Restart: return 0;
-    case host::EndKind::Fault: return kFaultStatus;
-    }
-    return kFaultStatus;
-}
-
 int SayReplacedFiles(const char* program, const std::vector<std::string>& replaced, int status) {
     for (const std::string& path : replaced) {
         std::cerr << host::MessageLine(program, path + " was replaced or removed by another program after this run "

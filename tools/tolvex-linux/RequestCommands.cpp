@@ -9,7 +9,7 @@
 #include "linux/BoardAfterRestart.h"
 #include "linux/BootMode.h"
 #include "programs/CommandError.h"
-#include "programs/RunEnding.h"
+#include "platform/Machine.h"
 
 namespace tolvexlinux {
 
@@ -46,7 +46,7 @@ int WithThisPc(const std::string& command, const std::string& variables,
     int status = use(board);
     if (!board.Stopped().empty()) {
         std::cerr << "tolvex-linux: " << board.Stopped() << '\n';
-        return programs::kFaultStatus;
+        return platform::FaultStatus;
     }
     return status;
 }

@@ -138,7 +138,7 @@ int RunCommand::Execute() {
     if (outcome.ended == host::EndKind::Fault || outcome.ended == host::EndKind::Interrupted) {
         std::cerr << host::MessageLine("tolvex-linux", outcome.text);
     }
-    const int status = programs::ExitStatus(outcome.ended, outcome.status);
+    const int status = host::ExitStatus(outcome.ended, outcome.status);
     return programs::SayReplacedFiles("tolvex-linux", run.replacedFiles, status);
 }
 

@@ -112,7 +112,7 @@ int RunCommand::Execute() {
         throw programs::CommandError(error.what());
     }
     std::cout.flush();
-    int status = programs::ExitStatus(result.outcome.ended, result.outcome.status);
+    int status = host::ExitStatus(result.outcome.ended, result.outcome.status);
     for (const std::string& skipped : result.nvramSkipped) Say("NVRAM file skipped: " + skipped);
     for (const std::string& failed : result.nvramErrors) Say("NVRAM not written: " + failed);
     if (result.outcome.ended == host::EndKind::Fault) {

@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
         if (result.outcome.ended == host::EndKind::Fault) {
             std::cerr << host::MessageLine("tolvex", "the machine stopped: " + result.outcome.text);
         }
-        const int status = programs::ExitStatus(result.outcome.ended, result.outcome.status);
+        const int status = host::ExitStatus(result.outcome.ended, result.outcome.status);
         return programs::SayReplacedFiles("tolvex", result.replacedFiles, status);
     } catch (const toolrun::SetupError& error) {
         std::cerr << host::MessageLine("tolvex", error.what());

@@ -11,8 +11,8 @@
 #include "host/FolderLock.h"
 #include "host/Interrupts.h"
 #include "host/NewFile.h"
-#include "sim/BiosServices.h"
-#include "sim/Pc.h"
+#include "sim/SimBios.h"
+#include "sim/SimPc.h"
 #include "sim/firmware/FirmwareInstall.h"
 #include "sim/firmware/FlashChip.h"
 #include "sim/firmware/NvramStore.h"
@@ -82,13 +82,13 @@ RunResult RunTool(const RunSetup& setup) {
         if (auto failed = sim::ApplyFlash(board, folder)) throw SetupError(*failed);
     }
 
-    sim::PcOptions options;
+    sim::SimPcOptions options;
     options.dos.drives = setup.drives;
     options.dos.programPath = setup.programPath;
     options.dos.stagingProgress = setup.stagingProgress;
     options.console = setup.console;
     options.trace = setup.trace;
-    sim::Pc pc(board, std::move(options));
+    sim::SimPc pc(board, std::move(options));
     std::unique_ptr<sim::NvramStore> store;
     if (auto error = sim::StartNvram(board, setup.nvramFolder, created, store, result.nvramSkipped)) {
         throw SetupError(*error);
@@ -101,7 +101,7 @@ RunResult RunTool(const RunSetup& setup) {
     } else {
         result.outcome = sim::Run(pc, ToolMain, setup.switches);
     }
-    result.warmBootFlag = pc.Bios().Peek16(sim::BiosServices::kWarmBoot);
+    result.warmBootFlag = pc.Bios().Peek16(sim::SimBios::kWarmBoot);
     if (result.outcome.ended == host::EndKind::Restart && result.warmBootFlag != kWarmBootFlag) {
         result.outcome.ended = host::EndKind::Fault;
         result.outcome.text = "a restart the tool did not ask for: " + result.outcome.text;

@@ -19,7 +19,7 @@
 #include "sim/Board.h"
 #include "host/CopyProgress.h"
 #include "host/HostConsole.h"
-#include "sim/Runner.h"
+#include "sim/Run.h"
 #include "sim/firmware/SmiVariableHandler.h"
 
 namespace toolrun {

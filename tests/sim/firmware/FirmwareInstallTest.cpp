@@ -20,8 +20,8 @@ namespace fs = std::filesystem;
 constexpr uint32_t kBlock = 0x20000, kName = 0x20100, kData = 0x20200;
 const host::Guid kFlashGuid = {0x96, 0xFC, 0xD1, 0xBB, 0x5D, 0x03, 0xE6, 0x41, 0xA7, 0x9C, 0x7C, 0x5F, 0x9D, 0xAC, 0x51, 0x08};
 
-PcOptions QuietOptions(std::ostringstream& out, std::istringstream& in) {
-    PcOptions options;
+SimPcOptions QuietOptions(std::ostringstream& out, std::istringstream& in) {
+    SimPcOptions options;
     options.console.out = &out;
     options.console.in = &in;
     return options;
@@ -37,7 +37,7 @@ Board BoardFromText(const std::string& text) {
 class Firmware : public ::testing::Test {
 protected:
     void Start(const Board& board) {
-        pc_ = std::make_unique<Pc>(board, QuietOptions(out_, in_));
+        pc_ = std::make_unique<SimPc>(board, QuietOptions(out_, in_));
         store_ = std::make_unique<NvramStore>(board.firmware.nvram);
         installed_ = InstallFirmware(*pc_, *store_);
         ASSERT_EQ(installed_.error, "");
@@ -68,7 +68,7 @@ protected:
         registers.ebx = kBlock;
         registers.esi = kBlock + 32;
         registers.edx = port;
-        pc_->GetMachine().OutWithRegisters(registers);
+        pc_->Machine().OutWithRegisters(registers);
         memory.ReadBytes(kBlock, block, sizeof block);
         return le::Get32(block + 32);
     }
@@ -81,7 +81,7 @@ protected:
 
     std::ostringstream out_;
     std::istringstream in_;
-    std::unique_ptr<Pc> pc_;
+    std::unique_ptr<SimPc> pc_;
     std::unique_ptr<NvramStore> store_;
     InstalledFirmware installed_;
 };
@@ -160,7 +160,7 @@ TEST_F(Firmware, BlockOutsideTheRomIsRefused) {
     Board board;
     board.firmware.blocks.push_back(InfoBlockConfig{});
     board.firmware.blocks[0].address = 0xA0000;   // the legacy hole, no memory
-    pc_ = std::make_unique<Pc>(board, QuietOptions(out_, in_));
+    pc_ = std::make_unique<SimPc>(board, QuietOptions(out_, in_));
     store_ = std::make_unique<NvramStore>(board.firmware.nvram);
     InstalledFirmware installed = InstallFirmware(*pc_, *store_);
     EXPECT_NE(installed.error.find("A0000h"), std::string::npos) << installed.error;

@@ -1,4 +1,4 @@
-#include "linux/LockedPages.h"
+#include "linux/LinuxLowMemory.h"
 
 #include <cerrno>
 #include <cstring>
@@ -12,12 +12,12 @@ constexpr size_t kPage = 4096;
 constexpr uint64_t kFourGiB = uint64_t{1} << 32;
 } // namespace
 
-LockedPages::~LockedPages() {
+LinuxLowMemory::~LinuxLowMemory() {
     for (auto& [address, block] : held_) munmap(block.data, block.length);
 }
 
 // Present, consecutive frames that end below 4 GiB.
-bool LockedPages::Usable(uint8_t* data, size_t length, uint64_t& physical) {
+bool LinuxLowMemory::Usable(uint8_t* data, size_t length, uint64_t& physical) {
     std::optional<uint64_t> first;
     for (size_t offset = 0; offset < length; offset += kPage) {
         std::optional<uint64_t> frame = frames_(reinterpret_cast<uintptr_t>(data + offset));
@@ -39,7 +39,7 @@ bool LockedPages::Usable(uint8_t* data, size_t length, uint64_t& physical) {
     return true;
 }
 
-bool LockedPages::Allocate(uint32_t size, platform::LowBuffer& out) {
+bool LinuxLowMemory::Allocate(uint32_t size, platform::LowBuffer& out) {
     if (size == 0 || size > kMaxBytes) {
         error_ = "a firmware buffer of " + std::to_string(size) + " bytes is not supported";
         return false;
@@ -76,20 +76,20 @@ bool LockedPages::Allocate(uint32_t size, platform::LowBuffer& out) {
     return found;
 }
 
-void LockedPages::Free(const platform::LowBuffer& buffer) {
+void LinuxLowMemory::Free(const platform::LowBuffer& buffer) {
     auto found = held_.find(buffer.address);
     if (found == held_.end() || found->second.data != buffer.data) return;
     munmap(found->second.data, found->second.length);
     held_.erase(found);
 }
 
-std::vector<platform::LowBuffer> LockedPages::Buffers() const {
+std::vector<platform::LowBuffer> LinuxLowMemory::Buffers() const {
     std::vector<platform::LowBuffer> buffers;
     for (const auto& [address, block] : held_) buffers.push_back({block.data, static_cast<uint32_t>(address), block.size});
     return buffers;
 }
 
-uint8_t* LockedPages::Find(uint64_t physical, uint32_t count) {
+uint8_t* LinuxLowMemory::Find(uint64_t physical, uint32_t count) {
     auto after = held_.upper_bound(physical);
     if (after == held_.begin()) return nullptr;
     auto& [start, block] = *std::prev(after);

@@ -3,12 +3,12 @@
 // captured, no drives unless a test maps them.
 #include <string>
 
-#include "sim/Pc.h"
+#include "sim/SimPc.h"
 #include "support/CapturedPc.h"
 
-struct SimPc : CapturedPc {
+struct SimPcRig : CapturedPc {
     using CapturedPc::CapturedPc;
-    sim::Machine& machine() { return pc->GetMachine(); }
+    sim::SimMachine& machine() { return pc->Machine(); }
 };
 
 // The run-ending fault raised by `action`, or "" when it returned.

@@ -14,15 +14,15 @@
 
 namespace linuxpc {
 
-class LockedPages : public platform::LowMemory {
+class LinuxLowMemory : public platform::LowMemory {
 public:
     static constexpr int kAttempts = 16;
     static constexpr uint32_t kMaxBytes = 64 * 1024;
 
-    explicit LockedPages(FrameLookup frames) : frames_(std::move(frames)) {}
-    ~LockedPages() override;
-    LockedPages(const LockedPages&) = delete;
-    LockedPages& operator=(const LockedPages&) = delete;
+    explicit LinuxLowMemory(FrameLookup frames) : frames_(std::move(frames)) {}
+    ~LinuxLowMemory() override;
+    LinuxLowMemory(const LinuxLowMemory&) = delete;
+    LinuxLowMemory& operator=(const LinuxLowMemory&) = delete;
 
     bool Allocate(uint32_t size, platform::LowBuffer& out) override;
     void Free(const platform::LowBuffer& buffer) override;

@@ -1,4 +1,4 @@
-#include "sim/Machine.h"
+#include "sim/SimMachine.h"
 
 #include "host/Interrupts.h"
 
@@ -10,7 +10,7 @@ constexpr uint32_t kOneMiB = 0x100000;
 uint32_t Mask(unsigned bytes) { return bytes >= 4 ? 0xFFFFFFFFu : (1u << (8 * bytes)) - 1; }
 }
 
-uint32_t Machine::PortIn(uint16_t port, unsigned bytes) {
+uint32_t SimMachine::PortIn(uint16_t port, unsigned bytes) {
     host::StopIfInterrupted();
     time_.Advance(Timebase::kPortAccessMicroseconds);
     uint32_t value = ports_.In(port, bytes) & Mask(bytes);
@@ -18,7 +18,7 @@ uint32_t Machine::PortIn(uint16_t port, unsigned bytes) {
     return value;
 }
 
-void Machine::PortOut(uint16_t port, unsigned bytes, uint32_t value) {
+void SimMachine::PortOut(uint16_t port, unsigned bytes, uint32_t value) {
     host::StopIfInterrupted();
     time_.Advance(Timebase::kPortAccessMicroseconds);
     value &= Mask(bytes);
@@ -26,7 +26,7 @@ void Machine::PortOut(uint16_t port, unsigned bytes, uint32_t value) {
     ports_.Out(port, bytes, value);
 }
 
-void Machine::Out8(uint16_t port, uint8_t value) {
+void SimMachine::Out8(uint16_t port, uint8_t value) {
     PortOut(port, 1, value);
     platform::SmiRegisters registers;
     registers.eax = value;
@@ -34,13 +34,13 @@ void Machine::Out8(uint16_t port, uint8_t value) {
     RaiseSmi(port, registers);
 }
 
-void Machine::OutWithRegisters(const platform::SmiRegisters& registers) {
+void SimMachine::OutWithRegisters(const platform::SmiRegisters& registers) {
     uint16_t port = static_cast<uint16_t>(registers.edx);
     PortOut(port, 1, registers.eax & 0xFFu);
     RaiseSmi(port, registers);
 }
 
-void Machine::RaiseSmi(uint16_t port, const platform::SmiRegisters& registers) {
+void SimMachine::RaiseSmi(uint16_t port, const platform::SmiRegisters& registers) {
     auto it = smi_.find(port);
     if (it == smi_.end() || !it->second) return;
     AccessRecord record{AccessKind::Smi, 0, port, registers.eax & 0xFFu, registers};
@@ -48,20 +48,14 @@ void Machine::RaiseSmi(uint16_t port, const platform::SmiRegisters& registers) {
     it->second(registers, memory_);
 }
 
-void Machine::LoadGdt(const uint8_t image[6]) {
-    uint16_t limit = static_cast<uint16_t>(image[0] | (image[1] << 8));
-    uint32_t base = image[2] | (image[3] << 8) | (image[4] << 16) | (static_cast<uint32_t>(image[5]) << 24);
-    processor_.LoadGdt(limit, base);
-}
-
-uint32_t Machine::FsRead(uint32_t offset, unsigned bytes) {
+uint32_t SimMachine::FsRead(uint32_t offset, unsigned bytes) {
     uint32_t linear = processor_.FsLinear(offset, bytes, false);
     uint32_t value = memory_.Read(linear, bytes);
     if (linear >= kOneMiB) trace_.Add(AccessRecord{AccessKind::MemoryRead, static_cast<uint8_t>(bytes * 8), linear, value, {}});
     return value;
 }
 
-void Machine::ReadFsBlock(uint32_t offset, uint8_t* bytes, uint32_t count) {
+void SimMachine::ReadFsBlock(uint32_t offset, uint8_t* bytes, uint32_t count) {
     if (!processor_.FsHolds(offset, count)) {
         // Byte by byte, so that a fault names the first byte outside FS.
         for (uint32_t k = 0; k < count; ++k) bytes[k] = ReadFs8(offset + k);
@@ -76,7 +70,7 @@ void Machine::ReadFsBlock(uint32_t offset, uint8_t* bytes, uint32_t count) {
     }
 }
 
-void Machine::FsWrite(uint32_t offset, unsigned bytes, uint32_t value) {
+void SimMachine::FsWrite(uint32_t offset, unsigned bytes, uint32_t value) {
     uint32_t linear = processor_.FsLinear(offset, bytes, true);
     if (linear >= kOneMiB) trace_.Add(AccessRecord{AccessKind::MemoryWrite, static_cast<uint8_t>(bytes * 8), linear, value, {}});
     memory_.Write(linear, bytes, value);

@@ -1,8 +1,8 @@
-#include "sim/LowMemoryPool.h"
+#include "sim/SimLowMemory.h"
 
 namespace sim {
 
-bool LowMemoryPool::Allocate(uint32_t size, platform::LowBuffer& out) {
+bool SimLowMemory::Allocate(uint32_t size, platform::LowBuffer& out) {
     uint32_t end = memory_.RamBytes() < kEnd ? memory_.RamBytes() : kEnd;
     if (size == 0 || size > end) return false;
     uint32_t rounded = (size + 15u) & ~15u;
@@ -21,6 +21,6 @@ bool LowMemoryPool::Allocate(uint32_t size, platform::LowBuffer& out) {
     return true;
 }
 
-void LowMemoryPool::Free(const platform::LowBuffer& buffer) { blocks_.erase(buffer.address); }
+void SimLowMemory::Free(const platform::LowBuffer& buffer) { blocks_.erase(buffer.address); }
 
 } // namespace sim

@@ -11,13 +11,13 @@
 
 namespace sim {
 
-class BiosServices : public platform::Bios {
+class SimBios : public platform::Bios {
 public:
     static constexpr uint32_t kDataArea = 0x400;
     static constexpr uint16_t kHead = 0x1A, kTail = 0x1C, kBufferStart = 0x80, kBufferEnd = 0x82;
     static constexpr uint16_t kWarmBoot = 0x72;
 
-    explicit BiosServices(PhysicalMemory& memory);
+    explicit SimBios(PhysicalMemory& memory);
 
     uint8_t StoreKeystroke(uint8_t scanCode, uint8_t character) override;
     void SetWarmBootFlag(uint16_t value) override { Poke16(kWarmBoot, value); }

@@ -10,12 +10,12 @@
 
 namespace sim {
 
-class LowMemoryPool : public platform::LowMemory {
+class SimLowMemory : public platform::LowMemory {
 public:
     static constexpr uint32_t kFirst = 0x10000;
     static constexpr uint32_t kEnd = 0xA0000;
 
-    explicit LowMemoryPool(PhysicalMemory& memory) : memory_(memory) {}
+    explicit SimLowMemory(PhysicalMemory& memory) : memory_(memory) {}
 
     bool Allocate(uint32_t size, platform::LowBuffer& out) override;
     void Free(const platform::LowBuffer& buffer) override;

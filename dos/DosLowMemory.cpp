@@ -1,11 +1,11 @@
-#include "dos/ConventionalMemory.h"
+#include "dos/DosLowMemory.h"
 
 #include "dos/Interrupts.h"
 #include "dos/runtime/Heap.h"
 
 namespace dos {
 
-bool ConventionalMemory::Allocate(uint32_t size, platform::LowBuffer& out) {
+bool DosLowMemory::Allocate(uint32_t size, platform::LowBuffer& out) {
     void* block = HeapAllocate(size);
     if (block == nullptr) return false;
     out.data = static_cast<uint8_t*>(block);
@@ -14,6 +14,6 @@ bool ConventionalMemory::Allocate(uint32_t size, platform::LowBuffer& out) {
     return true;
 }
 
-void ConventionalMemory::Free(const platform::LowBuffer& buffer) { HeapFree(buffer.data); }
+void DosLowMemory::Free(const platform::LowBuffer& buffer) { HeapFree(buffer.data); }
 
 } // namespace dos

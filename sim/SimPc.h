@@ -3,13 +3,13 @@
 // the platform services (platform::Services) the program runs on.
 //
 //   sim::Board board;                      // the demo board, or one from a file
-//   sim::PcOptions options;
+//   sim::SimPcOptions options;
 //   options.dos.drives['C'] = "/tmp/c";    // drive C: is that host folder
 //   options.dos.programPath = "C:\\TOOLS\\TOLVEX.EXE";
-//   sim::Pc pc(board, std::move(options));
+//   sim::SimPc pc(board, std::move(options));
 //   pc.Memory().WriteBytes(0xF8000, rom, size);     // loaders: checked access
 //   pc.AttachSmiHandler(0xB2, handler);             // firmware: software SMI
-//   sim::Outcome outcome = sim::Run(pc, ToolMain, {"/NR"});   // see Runner.h
+//   sim::Outcome outcome = sim::Run(pc, ToolMain, {"/NR"});   // see Run.h
 //
 // Memory map: RAM from 0 to board.ramBytes except A0000h-DFFFFh; the ROM at
 // E0000h-FFFFFh (FFh until a loader writes it; read-only to the program);
@@ -31,12 +31,12 @@
 
 #include "platform/Platform.h"
 #include "sim/AccessTrace.h"
-#include "sim/BiosServices.h"
+#include "sim/SimBios.h"
 #include "sim/Board.h"
 #include "host/Clocks.h"
 #include "host/HostConsole.h"
-#include "sim/LowMemoryPool.h"
-#include "sim/Machine.h"
+#include "sim/SimLowMemory.h"
+#include "sim/SimMachine.h"
 #include "sim/PhysicalMemory.h"
 #include "sim/PortBus.h"
 #include "sim/Processor.h"
@@ -53,22 +53,22 @@
 
 namespace sim {
 
-struct PcOptions {
+struct SimPcOptions {
     host::DosConfig dos;
     host::HostConsole console = host::HostConsole::Process();
     bool trace = false;  // record the access trace from power-on
 };
 
-class Pc {
+class SimPc {
 public:
-    explicit Pc(const Board& board, PcOptions options = PcOptions());
-    Pc(const Pc&) = delete;
-    Pc& operator=(const Pc&) = delete;
+    explicit SimPc(const Board& board, SimPcOptions options = SimPcOptions());
+    SimPc(const SimPc&) = delete;
+    SimPc& operator=(const SimPc&) = delete;
 
     // The services to install for the program (platform::Install).
     platform::Services Services();
 
-    // A software SMI on `port` runs `handler` (see Machine.h).
+    // A software SMI on `port` runs `handler` (see SimMachine.h).
     void AttachSmiHandler(uint16_t port, SmiHandler handler) { machine_.AttachSmiHandler(port, std::move(handler)); }
     // Replaces the host clock, e.g. with a FixedClock for tests.
     void UseClock(std::unique_ptr<platform::Clock> clock) { clock_ = std::move(clock); }
@@ -81,10 +81,10 @@ public:
     PciBus& Pci() { return pci_; }
     Cmos& CmosRtc() { return cmos_; }
     AccessTrace& Trace() { return trace_; }
-    Machine& GetMachine() { return machine_; }
-    LowMemoryPool& Low() { return lowMemory_; }
+    SimMachine& Machine() { return machine_; }
+    SimLowMemory& LowMemory() { return lowMemory_; }
     host::DosServices& Dos() { return dos_; }
-    BiosServices& Bios() { return bios_; }
+    SimBios& Bios() { return bios_; }
     host::TextScreen& Screen() { return screen_; }
     platform::Clock& Clock() { return *clock_; }
 
@@ -102,9 +102,9 @@ private:
     A20Port a20_;
     RefreshPort refresh_;
     ColourAdapterStatus colourStatus_;
-    Machine machine_;
-    LowMemoryPool lowMemory_;
-    BiosServices bios_;
+    SimMachine machine_;
+    SimLowMemory lowMemory_;
+    SimBios bios_;
     host::DosServices dos_;
     host::TextScreen screen_;
     std::unique_ptr<platform::Clock> clock_;

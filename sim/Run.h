@@ -4,7 +4,7 @@
 //   sim::Outcome outcome = sim::Run(pc, ToolMain, {"/NR", "/ROM:NEW.ROM"});
 //
 // Installs the PC's platform services, calls the entry with argument 0 set
-// to the program's DOS path (PcOptions::dos.programPath) followed by the
+// to the program's DOS path (SimPcOptions::dos.programPath) followed by the
 // given arguments, and catches the end of the run: the entry returning or
 // calling Exit (status), the restart jump, or a fault (text). Files the
 // program left open are then closed as DOS closes them at process end, and
@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/Pc.h"
+#include "sim/SimPc.h"
 #include "host/ToolCall.h"
 
 namespace sim {
@@ -30,6 +30,6 @@ struct Outcome {
     size_t filesLeftOpen = 0;  // files still open when the run ended
 };
 
-Outcome Run(Pc& pc, const ToolEntry& entry, const std::vector<std::string>& arguments);
+Outcome Run(SimPc& pc, const ToolEntry& entry, const std::vector<std::string>& arguments);
 
 } // namespace sim

@@ -1,8 +1,8 @@
-#include "sim/Runner.h"
+#include "sim/Run.h"
 
 namespace sim {
 
-Outcome Run(Pc& pc, const ToolEntry& entry, const std::vector<std::string>& arguments) {
+Outcome Run(SimPc& pc, const ToolEntry& entry, const std::vector<std::string>& arguments) {
     platform::Services before = platform::Current();
     platform::Install(pc.Services());
     int pausesBefore = pc.Dos().PauseCount();

@@ -1,8 +1,8 @@
-#include "sim/Pc.h"
+#include "sim/SimPc.h"
 
 namespace sim {
 
-Pc::Pc(const Board& board, PcOptions options)
+SimPc::SimPc(const Board& board, SimPcOptions options)
     : board_(board),
       memory_(board.ramBytes),
       processor_(board_, memory_),
@@ -32,15 +32,6 @@ Pc::Pc(const Board& board, PcOptions options)
     }
 }
 
-platform::Services Pc::Services() {
-    platform::Services services;
-    services.machine = &machine_;
-    services.lowMemory = &lowMemory_;
-    services.dos = &dos_;
-    services.bios = &bios_;
-    services.screen = &screen_;
-    services.clock = clock_.get();
-    return services;
-}
+platform::Services SimPc::Services() { return platform::Compose(machine_, lowMemory_, dos_, bios_, screen_, *clock_); }
 
 } // namespace sim

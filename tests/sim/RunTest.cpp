@@ -6,14 +6,14 @@
 #include <ctime>
 #include <sstream>
 
-#include "SimPc.h"
-#include "sim/Runner.h"
+#include "SimPcRig.h"
+#include "sim/Run.h"
 
 namespace {
 
 platform::Services Now() { return platform::Current(); }
 
-TEST(RunnerTest, HowRunsEnd) {
+TEST(RunTest, HowRunsEnd) {
     struct Case {
         const char* what;
         sim::ToolEntry entry;
@@ -30,7 +30,7 @@ TEST(RunnerTest, HowRunsEnd) {
          "outside the FS segment"},
     };
     for (const Case& c : cases) {
-        SimPc sim;
+        SimPcRig sim;
         sim::Outcome outcome = sim::Run(*sim.pc, c.entry, {});
         EXPECT_EQ(outcome.ended, c.ended) << c.what;
         EXPECT_EQ(outcome.status, c.status) << c.what;
@@ -39,14 +39,14 @@ TEST(RunnerTest, HowRunsEnd) {
     }
 }
 
-TEST(RunnerTest, EntryGetsProgramPathArgumentsAndServices) {
-    SimPc sim;
+TEST(RunTest, EntryGetsProgramPathArgumentsAndServices) {
+    SimPcRig sim;
     sim.in.str("\n");
     std::vector<std::string> seen;
     sim::Outcome outcome = sim::Run(*sim.pc, [&](int argc, char** argv) -> int {
         for (int i = 0; i < argc; ++i) seen.push_back(argv[i]);
         EXPECT_EQ(argv[argc], nullptr);
-        EXPECT_EQ(Now().machine, &sim.pc->GetMachine());
+        EXPECT_EQ(Now().machine, &sim.pc->Machine());
         EXPECT_EQ(Now().clock, &sim.pc->Clock());
         Now().dos->RunCommand("pause");
         Now().bios->SetWarmBootFlag(0x1234);
@@ -59,8 +59,8 @@ TEST(RunnerTest, EntryGetsProgramPathArgumentsAndServices) {
     EXPECT_EQ(sim.pc->Bios().Peek16(0x72), 0x1234);
 }
 
-TEST(RunnerTest, TraceRecordsPortsMemoryAboveOneMiBAndSmis) {
-    SimPc sim;
+TEST(RunTest, TraceRecordsPortsMemoryAboveOneMiBAndSmis) {
+    SimPcRig sim;
     sim::AccessTrace& trace = sim.pc->Trace();
     trace.enabled = true;
     std::vector<uint32_t> smiEax;
@@ -70,7 +70,7 @@ TEST(RunnerTest, TraceRecordsPortsMemoryAboveOneMiBAndSmis) {
         EXPECT_TRUE(memory.WriteBytes(r.ebx, &status, 1));
         EXPECT_FALSE(memory.WriteBytes(0xFFFFFFFF, &status, 2)) << "bad addresses are refused, not followed";
     });
-    sim::Machine& m = sim.machine();
+    sim::SimMachine& m = sim.machine();
     m.Out8(0x92, 0x02);
     m.LoadFs(0xFFFF);
     m.ReadFs8(0xFFFF);  // FFFF0h + FFFFh = 10FFEFh, above 1 MiB

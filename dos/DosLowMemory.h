@@ -6,7 +6,7 @@
 
 namespace dos {
 
-class ConventionalMemory : public platform::LowMemory {
+class DosLowMemory : public platform::LowMemory {
 public:
     bool Allocate(uint32_t size, platform::LowBuffer& out) override;
     void Free(const platform::LowBuffer& buffer) override;

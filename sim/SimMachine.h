@@ -9,6 +9,7 @@
 #include <map>
 
 #include "platform/Machine.h"
+#include "platform/ModelledFsMachine.h"
 #include "sim/AccessTrace.h"
 #include "sim/PhysicalMemory.h"
 #include "sim/PortBus.h"
@@ -22,9 +23,9 @@ namespace sim {
 // (ReadBytes / WriteBytes).
 using SmiHandler = std::function<void(const platform::SmiRegisters& registers, PhysicalMemory& memory)>;
 
-class Machine : public platform::Machine {
+class SimMachine : public platform::ModelledFsMachine {
 public:
-    Machine(PortBus& ports, PhysicalMemory& memory, Processor& processor, Timebase& time, AccessTrace& trace)
+    SimMachine(PortBus& ports, PhysicalMemory& memory, Processor& processor, Timebase& time, AccessTrace& trace)
         : ports_(ports), memory_(memory), processor_(processor), time_(time), trace_(trace) {}
 
     // A byte written to `port` (by Out8 or OutWithRegisters) raises an SMI
@@ -40,18 +41,12 @@ public:
 
     bool InterruptFlag() override { return processor_.InterruptFlag(); }
     void SetInterruptFlag(bool enabled) override { processor_.SetInterruptFlag(enabled); }
-    void LoadGdt(const uint8_t image[6]) override;
+    void LoadGdt(const uint8_t image[6]) override { processor_.LoadGdt(image); }
     uint32_t ReadCr0() override { return processor_.Cr0(); }
     void WriteCr0(uint32_t value) override { processor_.WriteCr0(value); }
     uint16_t Fs() override { return processor_.Fs().selector; }
     void LoadFs(uint16_t selector) override { processor_.LoadFs(selector); }
 
-    uint8_t ReadFs8(uint32_t offset) override { return static_cast<uint8_t>(FsRead(offset, 1)); }
-    uint16_t ReadFs16(uint32_t offset) override { return static_cast<uint16_t>(FsRead(offset, 2)); }
-    uint32_t ReadFs32(uint32_t offset) override { return FsRead(offset, 4); }
-    void WriteFs8(uint32_t offset, uint8_t value) override { FsWrite(offset, 1, value); }
-    void WriteFs16(uint32_t offset, uint16_t value) override { FsWrite(offset, 2, value); }
-    void WriteFs32(uint32_t offset, uint32_t value) override { FsWrite(offset, 4, value); }
     void ReadFsBlock(uint32_t offset, uint8_t* bytes, uint32_t count) override;
 
     uint64_t ReadMsr(uint32_t index) override { return processor_.ReadMsr(index); }
@@ -60,11 +55,13 @@ public:
 
     void OutWithRegisters(const platform::SmiRegisters& registers) override;
 
+protected:
+    uint32_t FsRead(uint32_t offset, unsigned bytes) override;
+    void FsWrite(uint32_t offset, unsigned bytes, uint32_t value) override;
+
 private:
     uint32_t PortIn(uint16_t port, unsigned bytes);
     void PortOut(uint16_t port, unsigned bytes, uint32_t value);
-    uint32_t FsRead(uint32_t offset, unsigned bytes);
-    void FsWrite(uint32_t offset, unsigned bytes, uint32_t value);
     void RaiseSmi(uint16_t port, const platform::SmiRegisters& registers);
 
     PortBus& ports_;
