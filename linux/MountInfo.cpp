@@ -27,8 +27,12 @@ bool IsFat(const std::string& type) { return type == "vfat" || type == "msdos" |
 } // namespace
 
 std::vector<FatMountLine> ReadFatMountLines(const Root& root) {
-    std::vector<FatMountLine> lines;
     std::ifstream in(root.Path("/proc/self/mountinfo"));
+    return ParseFatMountLines(in);
+}
+
+std::vector<FatMountLine> ParseFatMountLines(std::istream& in) {
+    std::vector<FatMountLine> lines;
     std::string line;
     // id parent major:minor root mount-point options [optional fields] - type source super-options
     while (std::getline(in, line)) {

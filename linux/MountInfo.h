@@ -1,6 +1,7 @@
 #pragma once
 // The FAT file systems (vfat, msdos, fat) mounted on this PC, as
 // /proc/self/mountinfo lists them: the one reading of that file.
+#include <istream>
 #include <string>
 #include <vector>
 
@@ -19,5 +20,8 @@ struct FatMountLine {
 // fields of a mount are left out. Empty when mountinfo cannot be read
 // (it is read under the root).
 std::vector<FatMountLine> ReadFatMountLines(const Root& root);
+
+// The same from mountinfo's text.
+std::vector<FatMountLine> ParseFatMountLines(std::istream& in);
 
 } // namespace linuxpc

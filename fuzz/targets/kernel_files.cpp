@@ -1,13 +1,15 @@
-// The Linux backend's readers of /proc/iomem and of the MCFG table over
-// arbitrary bytes (the first byte picks which): every range found is
-// ordered, a window holds its own ends and its buses fit its length, and
-// the configuration file named for an address inside it is a bus of the
-// window's.
+// The Linux backend's readers of /proc/iomem, /proc/self/mountinfo and of
+// the MCFG table over arbitrary bytes (the first byte picks the table or
+// the texts): every range found is ordered, a window holds its own ends and
+// its buses fit its length, and the configuration file named for an address
+// inside it is a bus of the window's; each FAT mount found stands for one
+// line of the text and has its fields.
 #include <cstdio>
 #include <sstream>
 #include <string>
 
 #include "linux/ConfigWindows.h"
+#include "linux/MountInfo.h"
 #include "linux/RamRanges.h"
 #include "support/FuzzSupport.h"
 
@@ -50,5 +52,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(ram.Contains(r.first) && ram.Contains(r.last), "RAM does not hold its own ends");
     }
     CheckWindows(linuxpc::ConfigWindows::FromIomem(forWindows));
+    std::istringstream forMounts(text);
+    const std::vector<linuxpc::FatMountLine> mounts = linuxpc::ParseFatMountLines(forMounts);
+    size_t lines = 0;
+    for (char c : text) lines += c == '\n';
+    FUZZ_CHECK(mounts.size() <= lines + 1, "more mounts than lines");
+    for (const linuxpc::FatMountLine& m : mounts) {
+        FUZZ_CHECK(!m.numbers.empty() && !m.root.empty() && !m.mountPoint.empty() && !m.source.empty(),
+                   "a mount without one of its fields");
+    }
     return 0;
 }

@@ -8,14 +8,14 @@ The guest's batch file prints marker lines on the console:
                       key for the PAUSE that follows the line
 """
 
-import json
 import os
 import re
 import signal
-import socket
 import subprocess
 import threading
 import time
+
+from .realfirmware import module
 
 MTOOLS_ENV = dict(os.environ, MTOOLS_SKIP_CHECK="1", MTOOLS_NO_VFAT="0")
 GUEST_TIMEOUT = 180.0
@@ -132,51 +132,9 @@ def machine(bios, floppy, disk, kind="pc", extra=()):
     return argv + list(extra)
 
 
-class Qmp:
-    """A minimal QMP client (one command at a time)."""
-
-    def __init__(self, path, deadline):
-        while True:
-            s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-            try:
-                s.connect(path)
-                break
-            except OSError:
-                s.close()
-                if time.monotonic() > deadline:
-                    raise RuntimeError("QMP socket never came up")
-                time.sleep(0.05)
-        s.settimeout(30)
-        self._sock = s
-        self._file = s.makefile("rb")
-        greeting = json.loads(self._file.readline())
-        if "QMP" not in greeting:
-            raise RuntimeError("no QMP greeting")
-        self.command("qmp_capabilities")
-
-    def command(self, name, **args):
-        msg = {"execute": name}
-        if args:
-            msg["arguments"] = args
-        self._sock.sendall(json.dumps(msg).encode() + b"\n")
-        while True:
-            reply = json.loads(self._file.readline())
-            if "event" in reply:
-                continue
-            if "error" in reply:
-                raise RuntimeError("QMP %s: %s" % (name, reply["error"].get("desc")))
-            return reply.get("return")
-
-    def hmp(self, line):
-        return self.command("human-monitor-command", **{"command-line": line})
-
-    def pmemsave(self, address, size, path):
-        self.command("pmemsave", val=address, size=size, filename=path)
-        with open(path, "rb") as f:
-            return f.read()
-
-    def close(self):
-        self._sock.close()
+# The real-firmware harness's QMP client: one command at a time, events
+# kept aside.
+Qmp = module("qemu").Qmp
 
 
 class Guest:
