@@ -5,8 +5,6 @@
 // information block. They report times; nothing here checks them.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -16,11 +14,13 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "app/ImageCheck.h"
 #include "app/PlaceOffset.h"
 #include "base/Create.h"
-#include "hw/HardwareAccess.h"
 #include "host/dos/DosServices.h"
+#include "hw/HardwareAccess.h"
 #include "platform/Platform.h"
 #include "sim/SimPc.h"
 #include "sim/board/BoardFile.h"
@@ -40,14 +40,16 @@ enum class Fill { Random, Dollars };
 class PackageDrive {
 public:
     explicit PackageDrive(size_t size, Fill fill = Fill::Random) {
-        folder_ = fs::temp_directory_path() / ("tolvex-bench-" + std::to_string(::getpid()) + "-" + std::to_string(size));
+        folder_ =
+            fs::temp_directory_path() / ("tolvex-bench-" + std::to_string(::getpid()) + "-" + std::to_string(size));
         fs::create_directories(folder_);
         std::vector<uint8_t> bytes(size);
         std::mt19937 random(1);
         for (uint8_t& b : bytes) b = static_cast<uint8_t>(random());
         for (size_t i = 0; i < size; i += fill == Fill::Dollars ? 1 : 256) bytes[i] = '$';
         PlaceOffsetRecord record = OwnPlaceOffsetRecord();
-        if (size >= 2 * PlaceOffsetRecord::Size) std::copy_n(record.Bytes, PlaceOffsetRecord::Size, bytes.end() - 2 * PlaceOffsetRecord::Size);
+        if (size >= 2 * PlaceOffsetRecord::Size)
+            std::copy_n(record.Bytes, PlaceOffsetRecord::Size, bytes.end() - 2 * PlaceOffsetRecord::Size);
         std::ofstream(folder_ / "PACKAGE.BIN", std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         config_.drives = {{'C', folder_.string()}};
@@ -58,7 +60,9 @@ public:
         dos_.reset();
         fs::remove_all(folder_);
     }
-    std::unique_ptr<platform::File> Open() { return std::unique_ptr<platform::File>(dos_->Open("C:\\PACKAGE.BIN", "rb")); }
+    std::unique_ptr<platform::File> Open() {
+        return std::unique_ptr<platform::File>(dos_->Open("C:\\PACKAGE.BIN", "rb"));
+    }
 
 private:
     fs::path folder_;
@@ -117,7 +121,8 @@ void RomSearch(benchmark::State& state) {
     sim::InstallFirmware(pc, store);
     platform::Install(pc.Services());
     HardwareAccess* hw = Create<HardwareAccess>();
-    for (auto _ : state) benchmark::DoNotOptimize(hw->FindInPhys(0xE0000, 0x20000, HardwareAccess::Occurrence(0), "$CN1368$", 8));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(hw->FindInPhys(0xE0000, 0x20000, HardwareAccess::Occurrence(0), "$CN1368$", 8));
     state.SetBytesProcessed(state.iterations() * 0x20000);
     Destroy(hw);
     platform::Install(platform::Services());

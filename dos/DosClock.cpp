@@ -22,8 +22,9 @@ int32_t DosClock::Now() {
     InterruptRegisters now = Interrupt(0x21, time);
     InterruptRegisters after = Interrupt(0x21, date);
     if ((after.edx & 0xFFFF) != (before.edx & 0xFFFF)) now = Interrupt(0x21, time);
-    const int32_t days = DaysFromCivil(static_cast<int32_t>(after.ecx & 0xFFFF), static_cast<int32_t>((after.edx >> 8) & 0xFF),
-                                       static_cast<int32_t>(after.edx & 0xFF));
+    const int32_t days =
+        DaysFromCivil(static_cast<int32_t>(after.ecx & 0xFFFF), static_cast<int32_t>((after.edx >> 8) & 0xFF),
+                      static_cast<int32_t>(after.edx & 0xFF));
     const int32_t hour = static_cast<int32_t>((now.ecx >> 8) & 0xFF);
     const int32_t minute = static_cast<int32_t>(now.ecx & 0xFF);
     const int32_t second = static_cast<int32_t>((now.edx >> 8) & 0xFF);

@@ -114,7 +114,9 @@ uint64_t DosMachine::ReadMsr(uint32_t index) {
 
 void DosMachine::WriteMsr(uint32_t index, uint64_t value) {
     MsrPending = 1;
-    asm volatile("wrmsr" : : "a"(static_cast<uint32_t>(value)), "d"(static_cast<uint32_t>(value >> 32)), "c"(index)
+    asm volatile("wrmsr"
+                 :
+                 : "a"(static_cast<uint32_t>(value)), "d"(static_cast<uint32_t>(value >> 32)), "c"(index)
                  : "memory");
     if (MsrPending == 2) MsrFault("WRMSR", index);
     MsrPending = 0;

@@ -13,7 +13,7 @@ namespace dos {
 
 namespace {
 
-constexpr uint16_t EnvironmentAt = 0x2C;  // in the PSP
+constexpr uint16_t EnvironmentAt = 0x2C; // in the PSP
 constexpr uint32_t kLargestEnvironment = 0x8000;
 
 bool Failed(const InterruptRegisters& r) { return (r.flags & CarryFlag) != 0; }
@@ -45,7 +45,7 @@ InterruptRegisters WithPath(uint16_t ax, const char* path) {
 // with 3Ch; false when DOS refuses.
 bool OpenHandle(const char* path, uint16_t ax, uint16_t& handle) {
     InterruptRegisters r = WithPath(ax, path);
-    r.ecx = 0;  // attributes of a created file: none
+    r.ecx = 0; // attributes of a created file: none
     r = Interrupt(0x21, r);
     if (Failed(r)) return false;
     handle = static_cast<uint16_t>(r.eax);
@@ -54,7 +54,8 @@ bool OpenHandle(const char* path, uint16_t ax, uint16_t& handle) {
 
 // Copies "NAME=" value of the environment into out; false when absent.
 bool EnvironmentValue(const char* name, char* out, size_t size) {
-    const uint16_t segment = static_cast<uint16_t>(PeekFar8(Psp(), EnvironmentAt) | PeekFar8(Psp(), EnvironmentAt + 1) << 8);
+    const uint16_t segment =
+        static_cast<uint16_t>(PeekFar8(Psp(), EnvironmentAt) | PeekFar8(Psp(), EnvironmentAt + 1) << 8);
     const size_t nameLength = std::strlen(name);
     uint32_t at = 0;
     while (at < kLargestEnvironment && PeekFar8(segment, static_cast<uint16_t>(at)) != 0) {
@@ -77,15 +78,17 @@ bool EnvironmentValue(const char* name, char* out, size_t size) {
 
 // The program's full path follows the environment's closing zero and a word.
 void ReadProgramPath(char* out, size_t size) {
-    const uint16_t segment = static_cast<uint16_t>(PeekFar8(Psp(), EnvironmentAt) | PeekFar8(Psp(), EnvironmentAt + 1) << 8);
+    const uint16_t segment =
+        static_cast<uint16_t>(PeekFar8(Psp(), EnvironmentAt) | PeekFar8(Psp(), EnvironmentAt + 1) << 8);
     uint32_t at = 0;
-    while (at + 1 < kLargestEnvironment &&
-           (PeekFar8(segment, static_cast<uint16_t>(at)) != 0 || PeekFar8(segment, static_cast<uint16_t>(at + 1)) != 0)) {
+    while (at + 1 < kLargestEnvironment && (PeekFar8(segment, static_cast<uint16_t>(at)) != 0 ||
+                                            PeekFar8(segment, static_cast<uint16_t>(at + 1)) != 0)) {
         ++at;
     }
-    at += 4;  // the two zeros and the count word
+    at += 4; // the two zeros and the count word
     size_t n = 0;
-    for (uint8_t c; n + 1 < size && at < kLargestEnvironment && (c = PeekFar8(segment, static_cast<uint16_t>(at))) != 0; ++at) {
+    for (uint8_t c; n + 1 < size && at < kLargestEnvironment && (c = PeekFar8(segment, static_cast<uint16_t>(at))) != 0;
+         ++at) {
         out[n++] = static_cast<char>(c);
     }
     out[n] = '\0';

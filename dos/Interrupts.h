@@ -15,7 +15,7 @@ struct InterruptRegisters {
     uint32_t edi = 0;
     uint16_t ds = 0;
     uint16_t es = 0;
-    uint16_t flags = 0;  // after the call
+    uint16_t flags = 0; // after the call
     uint16_t unused = 0;
 };
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 
 #include "app/Entry.h"
-#include "dos/DosLowMemory.h"
 #include "dos/DosBios.h"
 #include "dos/DosClock.h"
+#include "dos/DosLowMemory.h"
 #include "dos/DosMachine.h"
 #include "dos/DosScreen.h"
 #include "dos/DosServices.h"
@@ -19,7 +19,7 @@ extern "C" void InstallVectors();
 
 namespace {
 
-constexpr uint16_t CommandTailAt = 0x80;  // in the PSP: a length byte, the text
+constexpr uint16_t CommandTailAt = 0x80; // in the PSP: a length byte, the text
 constexpr int kLargestArguments = 40;
 
 char tail[128];

@@ -25,8 +25,7 @@ void Terminate(uint8_t status) {
     InterruptRegisters r;
     r.eax = 0x4C00u | status;
     Interrupt(0x21, r);
-    for (;;) {
-    }
+    for (;;) {}
 }
 
 void MachineStopped(const char* text) {

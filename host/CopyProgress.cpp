@@ -33,7 +33,8 @@ void CopyProgress::Finish() {
 void CopyProgress::Draw() {
     const double now = clock_();
     drawn_ = now;
-    const unsigned percent = total_ == 0 ? 100 : static_cast<unsigned>(std::min<uint64_t>(done_, total_) * 100 / total_);
+    const unsigned percent =
+        total_ == 0 ? 100 : static_cast<unsigned>(std::min<uint64_t>(done_, total_) * 100 / total_);
     const double seconds = now - start_;
     char text[512];
     if (seconds > 0) {

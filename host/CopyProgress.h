@@ -13,7 +13,7 @@ namespace host {
 
 class CopyProgress {
 public:
-    using Clock = std::function<double()>;  // seconds, from any start
+    using Clock = std::function<double()>; // seconds, from any start
 
     CopyProgress(std::ostream& terminal, std::string name, uint64_t total, Clock clock = SteadySeconds);
 

@@ -19,7 +19,7 @@ constexpr std::chrono::milliseconds kPoll{50};
 }
 
 FolderLock::~FolderLock() {
-    if (fd_ >= 0) ::close(fd_);   // releases the lock
+    if (fd_ >= 0) ::close(fd_); // releases the lock
 }
 
 namespace {
@@ -63,8 +63,7 @@ FolderLock::Result FolderLock::Take(const std::filesystem::path& lockFile, const
         if (std::chrono::steady_clock::now() >= deadline) {
             char waited[32];
             std::snprintf(waited, sizeof waited, "%g", std::chrono::duration<double>(wait).count());
-            why_ = what + " is in use by " + Holder(fd_) +
-                   " (waited " + waited + " s)";
+            why_ = what + " is in use by " + Holder(fd_) + " (waited " + waited + " s)";
             return Result::Busy;
         }
         if (!told && waiting) {

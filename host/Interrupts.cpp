@@ -20,7 +20,7 @@ void CatchInterrupts() {
     std::memset(&action, 0, sizeof action);
     action.sa_handler = OnInterrupt;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;   // no SA_RESTART: a waiting read returns
+    action.sa_flags = 0; // no SA_RESTART: a waiting read returns
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
     // A closed terminal or SSH session ends the run as SIGTERM does.

@@ -9,16 +9,16 @@
 namespace host {
 
 enum class EndKind {
-    Exit,     // the entry returned or the program called Exit
-    Restart,  // the restart jump (or a reset through port 92h)
-    Fault,    // a processor fault or a machine check of the simulation
-    Interrupted,  // Ctrl-C or SIGTERM on the host (Interrupts.h)
+    Exit,        // the entry returned or the program called Exit
+    Restart,     // the restart jump (or a reset through port 92h)
+    Fault,       // a processor fault or a machine check of the simulation
+    Interrupted, // Ctrl-C or SIGTERM on the host (Interrupts.h)
 };
 
 struct RunEnd {
     EndKind kind = EndKind::Exit;
-    int status = 0;      // exit status; 128 + the signal when interrupted; 0 for restart and fault
-    std::string text;    // what happened, for restart, fault and interrupt
+    int status = 0;   // exit status; 128 + the signal when interrupted; 0 for restart and fault
+    std::string text; // what happened, for restart, fault and interrupt
 };
 
 // The exit status of a run that ended so: the program's own after an exit,

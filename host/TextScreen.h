@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Screen.h"
 #include "host/HostConsole.h"
+#include "platform/Screen.h"
 
 namespace host {
 

@@ -87,8 +87,8 @@ staged::RequestRead BoardAfterRestart::ReadRequest() {
         const std::vector<uint8_t> name = RequestNameUnits();
         Efivarfs efivarfs(pc_.GetRoot().Path(kEfivarsFolder));
         uint32_t attributes = 0;
-        uint8_t code = efivarfs.Get(name.data(), static_cast<uint32_t>(name.size()), guid.data(), attributes, size,
-                                    data.data());
+        uint8_t code =
+            efivarfs.Get(name.data(), static_cast<uint32_t>(name.size()), guid.data(), attributes, size, data.data());
         if (code == Efivarfs::kNotFound) return read;
         if (code != 0) {
             read.kind = staged::RequestRead::Kind::Unreadable;
@@ -101,7 +101,8 @@ staged::RequestRead BoardAfterRestart::ReadRequest() {
         bool got = false;
         WithTool(pc_, nullptr, stopped_, [&] {
             VariableServices* variables = Create<VariableServices>();
-            if (variables != nullptr) got = variables->GetVariable(staged::kRequestName, guid.data(), nullptr, size, data.data());
+            if (variables != nullptr)
+                got = variables->GetVariable(staged::kRequestName, guid.data(), nullptr, size, data.data());
             Destroy(variables);
         });
         if (!stopped_.empty()) {
@@ -129,12 +130,15 @@ std::string BoardAfterRestart::DeleteRequest() {
         WithTool(pc_, nullptr, stopped_, [&] {
             VariableServices* variables = Create<VariableServices>();
             if (variables != nullptr) {
-                deleted = variables->SetVariable(staged::kRequestName, guid.data(), staged::kRequestAttributes, 0, nullptr);
+                deleted =
+                    variables->SetVariable(staged::kRequestName, guid.data(), staged::kRequestAttributes, 0, nullptr);
             }
             Destroy(variables);
         });
-        if (!stopped_.empty()) failed = stopped_;
-        else if (!deleted) failed = "the firmware's SMI handler did not delete it";
+        if (!stopped_.empty())
+            failed = stopped_;
+        else if (!deleted)
+            failed = "the firmware's SMI handler did not delete it";
     }
     kernel_.Sync();
     return failed;

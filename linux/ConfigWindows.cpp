@@ -10,7 +10,7 @@ namespace linuxpc {
 
 namespace {
 
-constexpr size_t kMcfgEntries = 44;  // the header and 8 reserved bytes
+constexpr size_t kMcfgEntries = 44; // the header and 8 reserved bytes
 constexpr size_t kMcfgEntryBytes = 16;
 
 bool ParseWindow(const std::string& line, ConfigWindow& window) {

@@ -15,7 +15,7 @@ namespace linuxpc {
 
 struct ConfigWindow {
     uint64_t first = 0;
-    uint64_t last = 0;  // inclusive
+    uint64_t last = 0; // inclusive
     uint16_t segment = 0;
     uint8_t startBus = 0;
     uint8_t endBus = 0;

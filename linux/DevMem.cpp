@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -11,7 +12,7 @@ namespace linuxpc {
 namespace {
 // Mappings kept at once; beyond it they are all released and made afresh.
 constexpr size_t kMaxPages = 4096;
-}
+} // namespace
 
 DevMem::~DevMem() {
     Drop();
@@ -36,8 +37,8 @@ volatile uint8_t* DevMem::Page(uint64_t physical) {
         }
     }
     if (pages_.size() >= kMaxPages) Drop();
-    void* mapping = mmap(nullptr, kPage, PROT_READ | (writable_ ? PROT_WRITE : 0), MAP_SHARED, fd_,
-                         static_cast<off_t>(page));
+    void* mapping =
+        mmap(nullptr, kPage, PROT_READ | (writable_ ? PROT_WRITE : 0), MAP_SHARED, fd_, static_cast<off_t>(page));
     if (mapping == MAP_FAILED) {
         errorCode_ = errno;
         error_ = std::string("mmap of /dev/mem: ") + std::strerror(errno);

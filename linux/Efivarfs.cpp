@@ -2,12 +2,13 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
+
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 #include "host/Guid.h"
 #include "host/Ucs2Text.h"

@@ -28,8 +28,8 @@ public:
 
     // A variable set (not deleted) with success, for the run's report.
     struct Written {
-        std::string name;  // in UTF-8
-        std::string guid;  // lower case
+        std::string name; // in UTF-8
+        std::string guid; // lower case
         uint32_t attributes = 0;
         uint32_t size = 0;
     };
@@ -38,8 +38,8 @@ public:
 
     uint8_t Get(const uint8_t* name, uint32_t nameBytes, const uint8_t guid[16], uint32_t& attributes,
                 uint32_t& dataSize, uint8_t* data) override;
-    uint8_t Set(const uint8_t* name, uint32_t nameBytes, const uint8_t guid[16], uint32_t attributes,
-                uint32_t dataSize, const uint8_t* data) override;
+    uint8_t Set(const uint8_t* name, uint32_t nameBytes, const uint8_t guid[16], uint32_t attributes, uint32_t dataSize,
+                const uint8_t* data) override;
 
     // The file of a variable; empty when the name is not UCS-2 ended by 0000h.
     std::string FilePath(const uint8_t* name, uint32_t nameBytes, const uint8_t guid[16]) const;

@@ -9,8 +9,8 @@
 namespace linuxpc {
 
 struct FatFolder {
-    std::string folder;   // the mount point, under the root
-    std::string device;   // the mount source, e.g. /dev/sdb1
+    std::string folder; // the mount point, under the root
+    std::string device; // the mount source, e.g. /dev/sdb1
 };
 
 // In mountinfo order, one per file system (a file system mounted twice is

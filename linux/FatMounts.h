@@ -16,12 +16,12 @@ namespace linuxpc {
 
 struct FatMount {
     std::string mountPoint;
-    std::string device;       // the mount's source, e.g. /dev/sda1
+    std::string device; // the mount's source, e.g. /dev/sda1
     unsigned major = 0;
     unsigned minor = 0;
-    std::string disk;         // the whole disk's sysfs name ("sda"), empty when not a partition
-    int partition = 0;        // the partition number, 0 when unknown
-    std::optional<bool> esp;  // none when udev left no partition type
+    std::string disk;        // the whole disk's sysfs name ("sda"), empty when not a partition
+    int partition = 0;       // the partition number, 0 when unknown
+    std::optional<bool> esp; // none when udev left no partition type
     uint64_t bytes = 0;
     uint64_t freeBytes = 0;
     uint64_t clusterBytes = 0;

@@ -9,17 +9,17 @@
 
 namespace linuxpc {
 
-constexpr uint64_t kMsdosMagic = 0x4D44;          // vfat and msdos
-constexpr uint64_t kExt4Magic = 0xEF53;           // ext2, ext3, ext4
+constexpr uint64_t kMsdosMagic = 0x4D44; // vfat and msdos
+constexpr uint64_t kExt4Magic = 0xEF53;  // ext2, ext3, ext4
 constexpr uint64_t kTmpfsMagic = 0x01021994;
 constexpr uint64_t kEfivarfsMagic = 0xDE5E81E4;
 
 struct FsStat {
-    uint64_t type = 0;         // f_type
-    uint64_t blockBytes = 0;   // f_bsize: the cluster size on FAT
-    uint64_t blocks = 0;       // f_blocks
-    uint64_t freeBlocks = 0;   // f_bavail: what an unprivileged write may use
-    unsigned major = 0;        // st_dev of the path
+    uint64_t type = 0;       // f_type
+    uint64_t blockBytes = 0; // f_bsize: the cluster size on FAT
+    uint64_t blocks = 0;     // f_blocks
+    uint64_t freeBlocks = 0; // f_bavail: what an unprivileged write may use
+    unsigned major = 0;      // st_dev of the path
     unsigned minor = 0;
 
     uint64_t Bytes() const { return blocks * blockBytes; }

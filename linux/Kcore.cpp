@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+
 #include <elf.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -17,7 +18,7 @@ bool ReadAt(int fd, void* out, size_t count, uint64_t offset) {
     while (count > 0) {
         ssize_t got = pread(fd, bytes, count, static_cast<off_t>(offset));
         if (got < 0 && errno == EINTR) continue;
-        if (got == 0) errno = EIO;  // the file ends inside the segment
+        if (got == 0) errno = EIO; // the file ends inside the segment
         if (got <= 0) return false;
         bytes += got;
         count -= static_cast<size_t>(got);

@@ -16,7 +16,8 @@ class LinuxBios : public platform::Bios {
 public:
     static constexpr uint32_t kWarmBootAddress = 0x472;
 
-    LinuxBios(PhysicalAccess& physical, Kernel& kernel, bool uefi) : physical_(physical), kernel_(kernel), uefi_(uefi) {}
+    LinuxBios(PhysicalAccess& physical, Kernel& kernel, bool uefi)
+        : physical_(physical), kernel_(kernel), uefi_(uefi) {}
 
     uint8_t StoreKeystroke(uint8_t, uint8_t) override { return 1; }
     void SetWarmBootFlag(uint16_t value) override;

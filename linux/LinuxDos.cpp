@@ -1,11 +1,12 @@
 #include "linux/LinuxDos.h"
 
-#include "host/Interrupts.h"
-
 #include <cerrno>
 #include <iostream>
+
 #include <termios.h>
 #include <unistd.h>
+
+#include "host/Interrupts.h"
 
 namespace linuxpc {
 
@@ -20,11 +21,10 @@ bool LinuxDos::WaitForKey() {
     tcsetattr(STDIN_FILENO, TCSANOW, &raw);
     char key = 0;
     // A read a caught Ctrl-C interrupted ends the wait; other interruptions do not.
-    while (read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR && host::InterruptSignal() == 0) {
-    }
+    while (read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR && host::InterruptSignal() == 0) {}
     tcsetattr(STDIN_FILENO, TCSANOW, &saved);
     host::StopIfInterrupted();
-    return false;  // not echoed: the line end is still to be written
+    return false; // not echoed: the line end is still to be written
 }
 
 } // namespace linuxpc

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <iterator>
+
 #include <sys/mman.h>
 
 namespace linuxpc {
@@ -85,7 +86,8 @@ void LinuxLowMemory::Free(const platform::LowBuffer& buffer) {
 
 std::vector<platform::LowBuffer> LinuxLowMemory::Buffers() const {
     std::vector<platform::LowBuffer> buffers;
-    for (const auto& [address, block] : held_) buffers.push_back({block.data, static_cast<uint32_t>(address), block.size});
+    for (const auto& [address, block] : held_)
+        buffers.push_back({block.data, static_cast<uint32_t>(address), block.size});
     return buffers;
 }
 

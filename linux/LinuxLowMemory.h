@@ -38,13 +38,13 @@ public:
 private:
     struct Block {
         uint8_t* data;
-        size_t length;  // mapped bytes
-        uint32_t size;  // bytes asked for
+        size_t length; // mapped bytes
+        uint32_t size; // bytes asked for
     };
     bool Usable(uint8_t* data, size_t length, uint64_t& physical);
 
     FrameLookup frames_;
-    std::map<uint64_t, Block> held_;  // physical address -> block
+    std::map<uint64_t, Block> held_; // physical address -> block
     std::string error_;
 };
 

@@ -8,10 +8,7 @@
 namespace linuxpc {
 
 LinuxMachine::LinuxMachine(Instructions& instructions, PhysicalAccess& physical, LinuxLowMemory& pages, MsrFile& msrs)
-    : instructions_(instructions),
-      physical_(physical),
-      pages_(pages),
-      msrs_(msrs),
+    : instructions_(instructions), physical_(physical), pages_(pages), msrs_(msrs),
       flat_([this](uint32_t address, uint8_t* out, uint32_t count) { return ReadLinear(address, out, count); }) {}
 
 void LinuxMachine::Out8(uint16_t port, uint8_t value) {

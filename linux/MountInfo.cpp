@@ -39,8 +39,7 @@ std::vector<FatMountLine> ParseFatMountLines(std::istream& in) {
         std::istringstream fields(line);
         std::string id, parent, numbers, mountRoot, mountPoint, options, field;
         if (!(fields >> id >> parent >> numbers >> mountRoot >> mountPoint >> options)) continue;
-        while (fields >> field && field != "-") {
-        }
+        while (fields >> field && field != "-") {}
         std::string type, source;
         if (field != "-" || !(fields >> type >> source) || !IsFat(type)) continue;
         lines.push_back(FatMountLine{numbers, Unescaped(mountRoot), Unescaped(mountPoint), Unescaped(source)});

@@ -10,10 +10,10 @@
 namespace linuxpc {
 
 struct FatMountLine {
-    std::string numbers;     // the device's "major:minor"
-    std::string root;        // the folder of the file system that is mounted ("/" for all of it)
-    std::string mountPoint;  // this system's path, unescaped
-    std::string source;      // e.g. /dev/sda1, unescaped
+    std::string numbers;    // the device's "major:minor"
+    std::string root;       // the folder of the file system that is mounted ("/" for all of it)
+    std::string mountPoint; // this system's path, unescaped
+    std::string source;     // e.g. /dev/sda1, unescaped
 };
 
 // In mountinfo order; lines that are not FAT mounts or do not have the

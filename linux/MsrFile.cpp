@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -41,7 +42,8 @@ bool MsrFile::Open(std::string& error) {
 
 bool MsrFile::TryRead(uint32_t index, uint64_t& value) {
     std::string error;
-    return Open(error) && pread(fd_, &value, sizeof value, static_cast<off_t>(index)) == static_cast<ssize_t>(sizeof value);
+    return Open(error) &&
+           pread(fd_, &value, sizeof value, static_cast<off_t>(index)) == static_cast<ssize_t>(sizeof value);
 }
 
 uint64_t MsrFile::Read(uint32_t index) {
@@ -56,7 +58,9 @@ uint64_t MsrFile::Read(uint32_t index) {
 
 void MsrFile::Write(uint32_t index, uint64_t value) {
     std::string error;
-    if (!writable_) host::RaiseFault("model-specific registers are open for reading only, WRMSR " + host::Hex(index, 8) + " was refused");
+    if (!writable_)
+        host::RaiseFault("model-specific registers are open for reading only, WRMSR " + host::Hex(index, 8) +
+                         " was refused");
     if (!Open(error)) host::RaiseFault(error);
     if (pwrite(fd_, &value, sizeof value, static_cast<off_t>(index)) != static_cast<ssize_t>(sizeof value)) {
         host::RaiseFault(Failure("WRMSR", index, errno));

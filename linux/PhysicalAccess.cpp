@@ -1,8 +1,9 @@
 #include "linux/PhysicalAccess.h"
 
 #include <cerrno>
-#include <fcntl.h>
 #include <fstream>
+
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "host/HexText.h"
@@ -13,9 +14,7 @@ namespace linuxpc {
 namespace {
 constexpr uint64_t kOneMiB = 0x100000;
 
-bool InOnePage(uint64_t address, unsigned bytes) {
-    return (address & (DevMem::kPage - 1)) + bytes <= DevMem::kPage;
-}
+bool InOnePage(uint64_t address, unsigned bytes) { return (address & (DevMem::kPage - 1)) + bytes <= DevMem::kPage; }
 } // namespace
 
 PhysicalAccess::PhysicalAccess(const Root& root, bool writable)
@@ -105,9 +104,12 @@ bool PhysicalAccess::ReadBytes(uint64_t address, uint8_t* out, size_t count, std
 }
 
 void PhysicalAccess::Write(uint64_t address, unsigned bytes, uint32_t value) {
-    if (!devMem_.Writable()) host::RaiseFault("physical memory is open for reading only, a write at " + host::Hex(address, 8) + " was refused");
+    if (!devMem_.Writable())
+        host::RaiseFault("physical memory is open for reading only, a write at " + host::Hex(address, 8) +
+                         " was refused");
     if (IsRam(address)) {
-        host::RaiseFault("cannot write RAM at " + host::Hex(address, 8) + ": Linux gives no write path to RAM above 1 MiB");
+        host::RaiseFault("cannot write RAM at " + host::Hex(address, 8) +
+                         ": Linux gives no write path to RAM above 1 MiB");
     }
     if (!InOnePage(address, bytes) || (address & (bytes - 1)) != 0) {
         for (unsigned i = 0; i < bytes; ++i) Write(address + i, 1, (value >> (8 * i)) & 0xFF);

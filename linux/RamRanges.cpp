@@ -10,7 +10,10 @@ bool ParseHex(const std::string& text, uint64_t& value) {
     if (text.empty() || text.size() > 16) return false;
     value = 0;
     for (char c : text) {
-        int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        int digit = c >= '0' && c <= '9'   ? c - '0'
+                    : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                    : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                           : -1;
         if (digit < 0) return false;
         value = value * 16 + static_cast<uint64_t>(digit);
     }
@@ -30,8 +33,8 @@ RamRanges RamRanges::Parse(std::istream& iomem) {
         if (dash == std::string::npos || colon == std::string::npos || dash > colon) continue;
         if (line.substr(colon + 3) != "System RAM") continue;
         Range range;
-        if (!ParseHex(line.substr(0, dash), range.first) || !ParseHex(line.substr(dash + 1, colon - dash - 1), range.last) ||
-            range.last < range.first) {
+        if (!ParseHex(line.substr(0, dash), range.first) ||
+            !ParseHex(line.substr(dash + 1, colon - dash - 1), range.last) || range.last < range.first) {
             continue;
         }
         result.ranges_.push_back(range);

@@ -9,7 +9,7 @@ namespace linuxpc {
 
 struct Range {
     uint64_t first = 0;
-    uint64_t last = 0;  // inclusive
+    uint64_t last = 0; // inclusive
 };
 
 class RamRanges {

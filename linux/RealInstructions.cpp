@@ -1,8 +1,9 @@
-#include "linux/Instructions.h"
-
 #include <cerrno>
+
 #include <sys/syscall.h>
 #include <unistd.h>
+
+#include "linux/Instructions.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>

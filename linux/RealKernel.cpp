@@ -1,11 +1,12 @@
-#include "linux/Kernel.h"
-
 #include <cerrno>
+
 #include <sched.h>
 #include <spawn.h>
 #include <sys/reboot.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "linux/Kernel.h"
 
 extern char** environ;
 

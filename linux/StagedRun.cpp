@@ -2,16 +2,17 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fcntl.h>
 #include <fstream>
+
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "host/FolderLock.h"
-#include "linux/BootMode.h"
 #include "host/Interrupts.h"
 #include "host/RunEnd.h"
+#include "linux/BootMode.h"
 
 namespace linuxpc {
 
@@ -46,15 +47,15 @@ Check LockState(const Root& root) {
     if (free) return Check{"lock", true, std::string(kRunLockFile) + " free"};
     std::string holder;
     std::ifstream(path) >> holder;
-    return Check{"lock", false, std::string(kRunLockFile) + " held by process " + (holder.empty() ? "(unknown)" : holder)};
+    return Check{"lock", false,
+                 std::string(kRunLockFile) + " held by process " + (holder.empty() ? "(unknown)" : holder)};
 }
 
 StagedRun StageRun(Instructions& instructions, Kernel& kernel, FileSystems& fileSystems, StageRequest request,
                    const ToolEntry& entry) {
     StagedRun run;
     const Root& root = request.options.root;
-    CheckSetup setup{root, request.options.dos, request.switches, request.ignorePower,
-                     EfivarfsMounted(root)};
+    CheckSetup setup{root, request.options.dos, request.switches, request.ignorePower, EfivarfsMounted(root)};
     Check lockdown = CheckLockdown(root);
     if (!lockdown.passed) {
         run.checks = RunChecks(setup, fileSystems);

@@ -36,7 +36,7 @@ struct StagingFile {
     std::string dosPath;
     std::string hostPath;
     uint64_t size = 0;
-    bool written = false;  // made by this run (a new file took the name)
+    bool written = false; // made by this run (a new file took the name)
 };
 
 struct StagedRun {
@@ -45,7 +45,7 @@ struct StagedRun {
     std::string refusal;
     Outcome outcome;
     std::vector<Efivarfs::Written> variablesSet;
-    std::optional<StagingFile> staging;  // the staging file after the run, when there is one
+    std::optional<StagingFile> staging; // the staging file after the run, when there is one
     // Files this run wrote that another program replaced or removed since.
     std::vector<std::string> replacedFiles;
 };

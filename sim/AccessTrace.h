@@ -13,10 +13,10 @@ enum class AccessKind { PortIn, PortOut, MemoryRead, MemoryWrite, Smi };
 
 struct AccessRecord {
     AccessKind kind = AccessKind::PortIn;
-    uint8_t width = 8;        // bits: 8, 16 or 32 (0 for an SMI)
-    uint32_t address = 0;     // port number or physical address
-    uint32_t value = 0;       // the value read or written
-    platform::SmiRegisters registers;  // for an SMI
+    uint8_t width = 8;                // bits: 8, 16 or 32 (0 for an SMI)
+    uint32_t address = 0;             // port number or physical address
+    uint32_t value = 0;               // the value read or written
+    platform::SmiRegisters registers; // for an SMI
 };
 
 // One line per record, e.g. "OUT32 0CF8 80000000", "RD8 0010FFEF 24",

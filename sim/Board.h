@@ -20,8 +20,8 @@ struct PciFunctionConfig {
     uint8_t subclass = 0;
     uint8_t progIf = 0;
     uint8_t revision = 0;
-    bool multiFunction = false;            // header type bit 7 (on function 0)
-    std::map<uint16_t, uint8_t> bytes;     // further configuration bytes by offset
+    bool multiFunction = false;        // header type bit 7 (on function 0)
+    std::map<uint16_t, uint8_t> bytes; // further configuration bytes by offset
 };
 
 struct CpuidLeaf {
@@ -30,9 +30,9 @@ struct CpuidLeaf {
 };
 
 struct CmosConfig {
-    uint16_t upperBankPort = 0x72;         // 0x72, 0x74, or 0 for no upper bank
-    bool updateStuck = false;              // register 0Ah bit 7 held set forever
-    std::map<uint8_t, uint8_t> registers;  // initial register values
+    uint16_t upperBankPort = 0x72;        // 0x72, 0x74, or 0 for no upper bank
+    bool updateStuck = false;             // register 0Ah bit 7 held set forever
+    std::map<uint8_t, uint8_t> registers; // initial register values
 };
 
 // The indexed register pair in the configuration space of bus 0, device
@@ -40,21 +40,21 @@ struct CmosConfig {
 // and shows the done flag in bit 31; register `reg` + 4 carries the data.
 struct IndexedPairConfig {
     uint16_t reg = 0x98;
-    uint32_t busyReads = 1;                  // reads of `reg` before the done flag shows
-    bool neverDone = false;                  // the done flag never comes
-    std::map<uint32_t, uint32_t> registers;  // initial indexed values (others read 0)
+    uint32_t busyReads = 1;                 // reads of `reg` before the done flag shows
+    bool neverDone = false;                 // the done flag never comes
+    std::map<uint32_t, uint32_t> registers; // initial indexed values (others read 0)
 };
 
 struct Board {
     std::string name = "demo";
-    uint32_t ramBytes = 64u << 20;                 // RAM from address 0
+    uint32_t ramBytes = 64u << 20; // RAM from address 0
     std::vector<PciFunctionConfig> pci;
-    uint32_t ecamBase = 0xFFFFFFFFu;               // FFFFFFFFh: no memory-mapped window
-    std::map<uint32_t, uint64_t> msrs;             // implemented MSRs and their values
+    uint32_t ecamBase = 0xFFFFFFFFu;   // FFFFFFFFh: no memory-mapped window
+    std::map<uint32_t, uint64_t> msrs; // implemented MSRs and their values
     std::vector<CpuidLeaf> cpuid;
     CmosConfig cmos;
     bool colourAdapter = true;
-    IndexedPairConfig indexedPair;                 // used when the board has function 0:18h.2
+    IndexedPairConfig indexedPair; // used when the board has function 0:18h.2
     FirmwareConfig firmware;
 };
 

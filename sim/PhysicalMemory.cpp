@@ -7,8 +7,7 @@
 namespace sim {
 
 PhysicalMemory::PhysicalMemory(uint32_t ramBytes)
-    : ramBytes_(ramBytes),
-      ram_(static_cast<uint8_t*>(std::calloc(ramBytes == 0 ? 1 : ramBytes, 1))),
+    : ramBytes_(ramBytes), ram_(static_cast<uint8_t*>(std::calloc(ramBytes == 0 ? 1 : ramBytes, 1))),
       rom_(kRomEnd - kRomBase, 0xFF) {
     if (!ram_) throw std::bad_alloc();
 }
@@ -27,7 +26,7 @@ const PhysicalMemory::Mapping* PhysicalMemory::FindWindow(uint32_t address) cons
 
 PhysicalMemory::Span PhysicalMemory::Locate(uint32_t address) const {
     Span span;
-    size_t precedence = windows_.size();  // windows mapped before this one take precedence
+    size_t precedence = windows_.size(); // windows mapped before this one take precedence
     for (size_t i = 0; i < windows_.size(); ++i) {
         const Mapping& m = windows_[i];
         if (address >= m.base && address - m.base < m.size) {

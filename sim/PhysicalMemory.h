@@ -67,7 +67,7 @@ private:
     // bytes[address - first]), or nothing (both null).
     struct Span {
         uint32_t first = 1;
-        uint64_t end = 0;  // one past the last address; empty until found
+        uint64_t end = 0; // one past the last address; empty until found
         MemoryWindow* window = nullptr;
         uint32_t windowBase = 0;
         uint8_t* bytes = nullptr;
@@ -83,7 +83,7 @@ private:
     }
     // True when `bytes` gated addresses from `at` on follow each other.
     bool Contiguous(uint32_t at, size_t bytes) const { return a20_ || (at & 0xFFFFFu) + bytes <= 0x100000u; }
-    uint8_t* Byte(uint32_t address) const;  // RAM or ROM byte, or null
+    uint8_t* Byte(uint32_t address) const; // RAM or ROM byte, or null
     static bool InRom(uint32_t address) { return address >= kRomBase && address < kRomEnd; }
 
     uint32_t ramBytes_;

@@ -23,15 +23,14 @@ private:
 } // namespace
 
 Processor::Processor(const Board& board, PhysicalMemory& memory) : memory_(memory), msrs_(board.msrs) {
-    for (const CpuidLeaf& leaf : board.cpuid) cpuid_[leaf.leaf] = platform::CpuidResult{leaf.eax, leaf.ebx, leaf.ecx, leaf.edx};
+    for (const CpuidLeaf& leaf : board.cpuid)
+        cpuid_[leaf.leaf] = platform::CpuidResult{leaf.eax, leaf.ebx, leaf.ecx, leaf.edx};
 }
 
 void Processor::WriteCr0(uint32_t value) {
     switch (flat_.WriteCr0(value)) {
-    case platform::FlatStep::Done:
-        return;
-    case platform::FlatStep::Paging:
-        host::RaiseFault("page fault: CR0.PG set without page tables");
+    case platform::FlatStep::Done: return;
+    case platform::FlatStep::Paging: host::RaiseFault("page fault: CR0.PG set without page tables");
     case platform::FlatStep::InterruptsInProtectedMode:
         host::RaiseFault("interrupt in protected mode without an interrupt table: CR0.PE set with interrupts enabled");
     }
@@ -50,7 +49,7 @@ void Processor::LoadFs(uint16_t selector) {
     const std::string load = "MOV FS," + host::Hex(selector, 4);
     switch (outcome) {
     case platform::SegmentLoad::Loaded:
-    case platform::SegmentLoad::NullSelector:  // loads, any access faults
+    case platform::SegmentLoad::NullSelector: // loads, any access faults
         return;
     case platform::SegmentLoad::LocalTable:
         host::RaiseFault("general-protection fault: " + load + " names the LDT, none is loaded");
@@ -63,9 +62,8 @@ void Processor::LoadFs(uint16_t selector) {
     case platform::SegmentLoad::Privilege:
         host::RaiseFault("general-protection fault: " + load + " with descriptor access byte " + host::Hex(access, 2) +
                          " (privilege level below the selector's)");
-    case platform::SegmentLoad::NotPresent:
-        host::RaiseFault("segment-not-present fault: " + load);
-    case platform::SegmentLoad::Unreadable:  // simulated memory always answers
+    case platform::SegmentLoad::NotPresent: host::RaiseFault("segment-not-present fault: " + load);
+    case platform::SegmentLoad::Unreadable: // simulated memory always answers
         host::RaiseFault("general-protection fault: " + load + ": the descriptor table cannot be read");
     }
 }
@@ -73,8 +71,7 @@ void Processor::LoadFs(uint16_t selector) {
 uint32_t Processor::FsLinear(uint32_t offset, unsigned bytes, bool write) const {
     uint32_t linear = 0;
     switch (flat_.Access(offset, bytes, write, linear)) {
-    case platform::FsAccess::Inside:
-        break;
+    case platform::FsAccess::Inside: break;
     case platform::FsAccess::NullSelector:
         host::RaiseFault("general-protection fault: access through FS holding the null selector");
     case platform::FsAccess::Outside: {
@@ -90,13 +87,15 @@ uint32_t Processor::FsLinear(uint32_t offset, unsigned bytes, bool write) const 
 }
 uint64_t Processor::ReadMsr(uint32_t index) const {
     auto it = msrs_.find(index);
-    if (it == msrs_.end()) host::RaiseFault("general-protection fault: RDMSR of unimplemented register " + host::Hex(index, 8));
+    if (it == msrs_.end())
+        host::RaiseFault("general-protection fault: RDMSR of unimplemented register " + host::Hex(index, 8));
     return it->second;
 }
 
 void Processor::WriteMsr(uint32_t index, uint64_t value) {
     auto it = msrs_.find(index);
-    if (it == msrs_.end()) host::RaiseFault("general-protection fault: WRMSR of unimplemented register " + host::Hex(index, 8));
+    if (it == msrs_.end())
+        host::RaiseFault("general-protection fault: WRMSR of unimplemented register " + host::Hex(index, 8));
     it->second = value;
 }
 

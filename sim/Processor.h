@@ -7,8 +7,8 @@
 #include <map>
 #include <string>
 
-#include "platform/Machine.h"
 #include "platform/FlatModel.h"
+#include "platform/Machine.h"
 #include "sim/Board.h"
 #include "sim/PhysicalMemory.h"
 

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "sim/SimPc.h"
 #include "host/ToolCall.h"
+#include "sim/SimPc.h"
 
 namespace sim {
 
@@ -24,10 +24,10 @@ using ToolEntry = host::ToolEntry;
 
 struct Outcome {
     host::EndKind ended = host::EndKind::Exit;
-    int status = 0;            // exit status (Exit only)
-    std::string text;          // what ended the run: the fault, or how it restarted
-    int pauses = 0;            // how often "pause" ran
-    size_t filesLeftOpen = 0;  // files still open when the run ended
+    int status = 0;           // exit status (Exit only)
+    std::string text;         // what ended the run: the fault, or how it restarted
+    int pauses = 0;           // how often "pause" ran
+    size_t filesLeftOpen = 0; // files still open when the run ended
 };
 
 Outcome Run(SimPc& pc, const ToolEntry& entry, const std::vector<std::string>& arguments);

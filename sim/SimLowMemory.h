@@ -24,7 +24,7 @@ public:
 
 private:
     PhysicalMemory& memory_;
-    std::map<uint32_t, uint32_t> blocks_;  // address -> paragraph-rounded size
+    std::map<uint32_t, uint32_t> blocks_; // address -> paragraph-rounded size
 };
 
 } // namespace sim

@@ -8,7 +8,7 @@ namespace {
 constexpr uint32_t kOneMiB = 0x100000;
 
 uint32_t Mask(unsigned bytes) { return bytes >= 4 ? 0xFFFFFFFFu : (1u << (8 * bytes)) - 1; }
-}
+} // namespace
 
 uint32_t SimMachine::PortIn(uint16_t port, unsigned bytes) {
     host::StopIfInterrupted();
@@ -51,7 +51,8 @@ void SimMachine::RaiseSmi(uint16_t port, const platform::SmiRegisters& registers
 uint32_t SimMachine::FsRead(uint32_t offset, unsigned bytes) {
     uint32_t linear = processor_.FsLinear(offset, bytes, false);
     uint32_t value = memory_.Read(linear, bytes);
-    if (linear >= kOneMiB) trace_.Add(AccessRecord{AccessKind::MemoryRead, static_cast<uint8_t>(bytes * 8), linear, value, {}});
+    if (linear >= kOneMiB)
+        trace_.Add(AccessRecord{AccessKind::MemoryRead, static_cast<uint8_t>(bytes * 8), linear, value, {}});
     return value;
 }
 
@@ -72,7 +73,8 @@ void SimMachine::ReadFsBlock(uint32_t offset, uint8_t* bytes, uint32_t count) {
 
 void SimMachine::FsWrite(uint32_t offset, unsigned bytes, uint32_t value) {
     uint32_t linear = processor_.FsLinear(offset, bytes, true);
-    if (linear >= kOneMiB) trace_.Add(AccessRecord{AccessKind::MemoryWrite, static_cast<uint8_t>(bytes * 8), linear, value, {}});
+    if (linear >= kOneMiB)
+        trace_.Add(AccessRecord{AccessKind::MemoryWrite, static_cast<uint8_t>(bytes * 8), linear, value, {}});
     memory_.Write(linear, bytes, value);
 }
 

@@ -3,22 +3,10 @@
 namespace sim {
 
 SimPc::SimPc(const Board& board, SimPcOptions options)
-    : board_(board),
-      memory_(board.ramBytes),
-      processor_(board_, memory_),
-      pci_(board_),
-      pciPorts_(pci_, processor_),
-      ecam_(pci_),
-      cmos_(board_.cmos, time_),
-      a20_(memory_),
-      refresh_(time_),
-      colourStatus_(time_),
-      machine_(ports_, memory_, processor_, time_, trace_),
-      lowMemory_(memory_),
-      bios_(memory_),
-      dos_(options.dos, options.console),
-      screen_(options.console),
-      clock_(std::make_unique<host::HostClock>()) {
+    : board_(board), memory_(board.ramBytes), processor_(board_, memory_), pci_(board_), pciPorts_(pci_, processor_),
+      ecam_(pci_), cmos_(board_.cmos, time_), a20_(memory_), refresh_(time_), colourStatus_(time_),
+      machine_(ports_, memory_, processor_, time_, trace_), lowMemory_(memory_), bios_(memory_),
+      dos_(options.dos, options.console), screen_(options.console), clock_(std::make_unique<host::HostClock>()) {
     trace_.enabled = options.trace;
     ports_.Claim(RefreshPort::kPort, 1, &refresh_);
     ports_.Claim(A20Port::kPort, 1, &a20_);

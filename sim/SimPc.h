@@ -29,18 +29,19 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/Platform.h"
-#include "sim/AccessTrace.h"
-#include "sim/SimBios.h"
-#include "sim/Board.h"
 #include "host/Clocks.h"
 #include "host/HostConsole.h"
-#include "sim/SimLowMemory.h"
-#include "sim/SimMachine.h"
+#include "host/TextScreen.h"
+#include "host/dos/DosServices.h"
+#include "platform/Platform.h"
+#include "sim/AccessTrace.h"
+#include "sim/Board.h"
 #include "sim/PhysicalMemory.h"
 #include "sim/PortBus.h"
 #include "sim/Processor.h"
-#include "host/TextScreen.h"
+#include "sim/SimBios.h"
+#include "sim/SimLowMemory.h"
+#include "sim/SimMachine.h"
 #include "sim/Timebase.h"
 #include "sim/devices/A20Port.h"
 #include "sim/devices/Cmos.h"
@@ -49,14 +50,13 @@
 #include "sim/devices/PciConfigPorts.h"
 #include "sim/devices/PciEcamWindow.h"
 #include "sim/devices/RefreshPort.h"
-#include "host/dos/DosServices.h"
 
 namespace sim {
 
 struct SimPcOptions {
     host::DosConfig dos;
     host::HostConsole console = host::HostConsole::Process();
-    bool trace = false;  // record the access trace from power-on
+    bool trace = false; // record the access trace from power-on
 };
 
 class SimPc {

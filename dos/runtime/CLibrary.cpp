@@ -76,8 +76,7 @@ char* strchr(const char* text, int c) {
 
 char* strcpy(char* to, const char* from) {
     char* d = to;
-    while ((*d++ = *from++) != '\0') {
-    }
+    while ((*d++ = *from++) != '\0') {}
     return to;
 }
 

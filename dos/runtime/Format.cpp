@@ -136,7 +136,7 @@ int FormatText(char* buffer, size_t size, const char* format, va_list args) {
         case 'u':
         case 'x':
         case 'X': {
-            uint64_t value = longs >= 2 ? va_arg(args, unsigned long long)
+            uint64_t value = longs >= 2   ? va_arg(args, unsigned long long)
                              : longs == 1 ? va_arg(args, unsigned long)
                                           : va_arg(args, unsigned);
             if (shorts == 1) value = static_cast<unsigned short>(value);
@@ -144,9 +144,7 @@ int FormatText(char* buffer, size_t size, const char* format, va_list args) {
             Number(out, spec, value, false, *f == 'u' ? 10 : 16, *f == 'X');
             break;
         }
-        case 'p':
-            Number(out, spec, reinterpret_cast<uintptr_t>(va_arg(args, void*)), false, 16, false);
-            break;
+        case 'p': Number(out, spec, reinterpret_cast<uintptr_t>(va_arg(args, void*)), false, 16, false); break;
         case 'c': {
             const char c = static_cast<char>(va_arg(args, int));
             Field(out, spec, &c, 1, "");
@@ -161,11 +159,9 @@ int FormatText(char* buffer, size_t size, const char* format, va_list args) {
             Field(out, spec, text, length, "");
             break;
         }
-        case '%':
-            out.Put('%');
-            break;
+        case '%': out.Put('%'); break;
         case '\0':
-            --f;  // a lone '%' at the end
+            --f; // a lone '%' at the end
             break;
         default:
             out.Put('%');

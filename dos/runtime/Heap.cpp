@@ -19,7 +19,7 @@ struct Header {
     uint32_t free;
 };
 constexpr uint32_t kAlign = 8;
-constexpr uint32_t kGrowth = 0x4000;  // paragraphs asked of DOS at least: 16 KiB
+constexpr uint32_t kGrowth = 0x4000; // paragraphs asked of DOS at least: 16 KiB
 
 char* heapEnd = nullptr;
 

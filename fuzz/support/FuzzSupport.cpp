@@ -1,12 +1,12 @@
 #include "support/FuzzSupport.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <system_error>
+
+#include <unistd.h>
 
 void FuzzFailed(const char* file, int line, const char* condition, const std::string& detail) {
     std::fprintf(stderr, "%s:%d: invariant broken: %s\n  %s\n", file, line, condition, detail.c_str());

@@ -14,9 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 [[noreturn]] void FuzzFailed(const char* file, int line, const char* condition, const std::string& detail);
 
 // Aborts the run when the invariant does not hold.
-#define FUZZ_CHECK(condition, detail)                                      \
-    do {                                                                   \
-        if (!(condition)) FuzzFailed(__FILE__, __LINE__, #condition, detail); \
+#define FUZZ_CHECK(condition, detail)                                                                                  \
+    do {                                                                                                               \
+        if (!(condition)) FuzzFailed(__FILE__, __LINE__, #condition, detail);                                          \
     } while (0)
 
 // Takes values from the front of the input; past its end every value is 0.

@@ -90,7 +90,7 @@ void ImageSeeds() {
     const Bytes spaced = Image(" demo-b450m ", 1, 5, 1, 0);
     int n = 0;
     for (const Bytes* image : {&current, &old, &other, &spaced}) {
-        Bytes seed{0x80, 1, 0};  // the model, the minimum from the block
+        Bytes seed{0x80, 1, 0}; // the model, the minimum from the block
         Append(seed, Package(*image));
         Seed("image_check", "package-" + std::to_string(n), seed);
         Bytes given{0x00, 1, 5};
@@ -189,9 +189,9 @@ void VariableSeeds() {
     Le16(seed, 0x300);
     Append(seed, Piece(Text("variable")));
     for (uint8_t function : {3, 1}) {
-        seed.push_back(0x01);      // the command byte
+        seed.push_back(0x01); // the command byte
         seed.push_back(function);
-        seed.push_back(0x00);      // addresses inside the window
+        seed.push_back(0x00); // addresses inside the window
         Le16(seed, 0x100);
         Le16(seed, 0x100 + 32);
     }
@@ -220,7 +220,7 @@ void VariableSeeds() {
         }
         Le16(p, 16);
         Append(p, Bytes(16, 0x5A));
-        p.push_back(1);  // the slot written
+        p.push_back(1); // the slot written
         Append(p, Bytes{'N', 'E', 'W', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
         Le16(p, 8);
         Append(p, Bytes(8, 0x77));
@@ -250,7 +250,7 @@ void StageSeeds() {
         Seed("stage_log", name, seed);
     };
     // Scripts: op, position, then a 16-bit value.
-    const Bytes edits{0, 0, 1, 0,  2, 0, 0, 0,  4, 0, 0, 0,  5, 0, 9, 0,  3, 1, 0, 0,  1, 0, 0, 0};
+    const Bytes edits{0, 0, 1, 0, 2, 0, 0, 0, 4, 0, 0, 0, 5, 0, 9, 0, 3, 1, 0, 0, 1, 0, 0, 0};
     log.Initialize();
     dump("fresh", edits);
     log.EnterPassing(1, 0);
@@ -270,23 +270,22 @@ void StageSeeds() {
 }
 
 void TextSeeds() {
-    const std::string description =
-        "const FirmwareInfoBlock Block = {\n"
-        "  \"$CN1368$\",\n"
-        "  0x02,    // layout version\n"
-        "  0x40,\n"
-        "  \"  DEMO-B450M  \",\n"
-        "  'P',\n"
-        "  1,\n"
-        "  2019-2014,\n"
-        "  '0',\n"
-        "  2026,\n"
-        "  0x10*4/8,\n"
-        "  7/2,\n"
-        "  \"DEMO\",\n"
-        "  0,\n"
-        "  0x5A\r\n"
-        "};\n";
+    const std::string description = "const FirmwareInfoBlock Block = {\n"
+                                    "  \"$CN1368$\",\n"
+                                    "  0x02,    // layout version\n"
+                                    "  0x40,\n"
+                                    "  \"  DEMO-B450M  \",\n"
+                                    "  'P',\n"
+                                    "  1,\n"
+                                    "  2019-2014,\n"
+                                    "  '0',\n"
+                                    "  2026,\n"
+                                    "  0x10*4/8,\n"
+                                    "  7/2,\n"
+                                    "  \"DEMO\",\n"
+                                    "  0,\n"
+                                    "  0x5A\r\n"
+                                    "};\n";
     Bytes seed = Piece(Text("DEMO"));
     Append(seed, description);
     Seed("text_description", "description", seed);

@@ -71,11 +71,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // The copy is as long as the header says, however short that is
         // (its users check the length they are given).
         FUZZ_CHECK(length >= 1 && length <= AcpiTables::kMaxTableLength, std::string("copy length of ") + signature);
-        FUZZ_CHECK(std::memcmp(copy, signature, length < 4 ? length : 4) == 0, std::string("the copy is the ") + signature);
+        FUZZ_CHECK(std::memcmp(copy, signature, length < 4 ? length : 4) == 0,
+                   std::string("the copy is the ") + signature);
         const std::vector<uint8_t> inMemory = memory.Read(found.Address, length);
-        FUZZ_CHECK(std::memcmp(copy, inMemory.data(), length) == 0, std::string("the copy holds the table's bytes: ") + signature);
+        FUZZ_CHECK(std::memcmp(copy, inMemory.data(), length) == 0,
+                   std::string("the copy holds the table's bytes: ") + signature);
         if (std::strcmp(signature, "FACS") != 0 && length >= 8) {
-            FUZZ_CHECK(length == le::Get32(inMemory.data() + 4), std::string("the copy is as long as the header says: ") + signature);
+            FUZZ_CHECK(length == le::Get32(inMemory.data() + 4),
+                       std::string("the copy is as long as the header says: ") + signature);
         }
     }
 
@@ -88,7 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const uint8_t pattern[5] = {'_', 'S', static_cast<uint8_t>(state), '_', 0x12};
         bool there = false;
         for (uint32_t i = 0; i + 10 <= bytes.size() && !there; ++i) {
-            there = std::memcmp(bytes.data() + i, pattern, 5) == 0 && bytes[i + 8] == value[0] && bytes[i + 9] == value[1];
+            there =
+                std::memcmp(bytes.data() + i, pattern, 5) == 0 && bytes[i + 8] == value[0] && bytes[i + 9] == value[1];
         }
         FUZZ_CHECK(there, "the sleep package's bytes lie inside the DSDT");
     }

@@ -81,7 +81,8 @@ void NvramFolder(FuzzInput& in) {
     }
     FUZZ_CHECK(!error, "a folder that can be listed is loaded: " + error.value_or(""));
     for (const std::string& why : skipped) CheckErrorLine(why, folder.string());
-    FUZZ_CHECK(store.Used() <= store.Capacity(), "a loaded store within its capacity (" + std::to_string(store.Used()) + ")");
+    FUZZ_CHECK(store.Used() <= store.Capacity(),
+               "a loaded store within its capacity (" + std::to_string(store.Used()) + ")");
     // Each variable comes from a file of the folder named after it (the
     // GUID in any letter case) that holds its attributes and data.
     for (const sim::NvramVariable& v : store.Variables()) {
@@ -95,8 +96,10 @@ void NvramFolder(FuzzInput& in) {
             }
             if (!sameGuid) continue;
             const std::vector<uint8_t> bytes = ReadFuzzFile(folder / name);
-            found = found || (bytes.size() == v.data.size() + 4 && std::equal(v.data.begin(), v.data.end(), bytes.begin() + 4) &&
-                              (bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<uint32_t>(bytes[3]) << 24) == v.attributes);
+            found =
+                found ||
+                (bytes.size() == v.data.size() + 4 && std::equal(v.data.begin(), v.data.end(), bytes.begin() + 4) &&
+                 (bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<uint32_t>(bytes[3]) << 24) == v.attributes);
         }
         FUZZ_CHECK(found, "a variable that no file of the folder holds: " + own);
     }

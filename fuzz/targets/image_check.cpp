@@ -34,7 +34,7 @@ std::string Trimmed(const std::string& s) {
 }
 
 struct Candidate {
-    std::string name;  // up to the first zero, at most 32 characters
+    std::string name; // up to the first zero, at most 32 characters
     uint8_t major, minor, minMajor, minMinor;
 };
 
@@ -94,7 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const Candidate& c : candidates) {
         if (Upper(c.name) == Upper(model)) expectWhole = Lexical(c.major, c.minor, minMajor, minMinor);
     }
-    FUZZ_CHECK(whole == expectWhole, "CheckImage gave " + std::to_string(whole) + ", expected " + std::to_string(expectWhole));
+    FUZZ_CHECK(whole == expectWhole,
+               "CheckImage gave " + std::to_string(whole) + ", expected " + std::to_string(expectWhole));
 
     // CheckImageVerbose: the first block alone, trimmed or not.
     int16_t expectVerbose = ImageOtherModel;
@@ -104,7 +105,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             expectVerbose = Lexical(c.major, c.minor, minMajor, minMinor);
         }
     }
-    FUZZ_CHECK(verbose == expectVerbose, "CheckImageVerbose gave " + std::to_string(verbose) + ", expected " + std::to_string(expectVerbose));
+    FUZZ_CHECK(verbose == expectVerbose,
+               "CheckImageVerbose gave " + std::to_string(verbose) + ", expected " + std::to_string(expectVerbose));
 
     // CheckImageInBuffer: the first block named like the model (trimmed),
     // each version part judged against the block's own minimum for it.
@@ -115,9 +117,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         }
     }
-    const int16_t expectBuffer = named == nullptr ? ImageOtherModel
-                                                  : EachField(named->major, named->minor, named->minMajor, named->minMinor);
-    FUZZ_CHECK(buffer == expectBuffer, "CheckImageInBuffer gave " + std::to_string(buffer) + ", expected " + std::to_string(expectBuffer));
+    const int16_t expectBuffer =
+        named == nullptr ? ImageOtherModel : EachField(named->major, named->minor, named->minMajor, named->minMinor);
+    FUZZ_CHECK(buffer == expectBuffer,
+               "CheckImageInBuffer gave " + std::to_string(buffer) + ", expected " + std::to_string(expectBuffer));
     FUZZ_CHECK(CheckImageInBuffer(nullptr, 64, modelText) == ImageNoBuffer, "no buffer");
 
     // Where the rules agree, one verdict.

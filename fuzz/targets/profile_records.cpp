@@ -64,8 +64,9 @@ void CheckName(WideString name, int16_t most, const char* what) {
 
 void Exercise(VariableRecord& record, FuzzInput& in, bool setupLayout, sim::NvramStore& store) {
     for (int16_t i = -1; i <= VariableRecord::kSlots; ++i) {
-        CheckName(record.ProfileName(i), setupLayout ? static_cast<int16_t>(SetupSyncRecord::kImageBytes / 2)
-                                                     : static_cast<int16_t>(UserDefaultProfiles::kNameReadSize / 2),
+        CheckName(record.ProfileName(i),
+                  setupLayout ? static_cast<int16_t>(SetupSyncRecord::kImageBytes / 2)
+                              : static_cast<int16_t>(UserDefaultProfiles::kNameReadSize / 2),
                   "a profile name within what was read");
         record.IsSlotEmpty(i);
         std::vector<uint8_t> buffer(VariableRecord::kProfileReadSize);
@@ -97,7 +98,8 @@ void Exercise(VariableRecord& record, FuzzInput& in, bool setupLayout, sim::Nvra
     FUZZ_CHECK(result == VariableRecord::kWriteDone || result == VariableRecord::kWriteFailed, "a write result");
     if (!setupLayout || result != VariableRecord::kWriteDone) return;
 
-    const sim::NvramVariable* index = store.Find(Wide(SetupSyncRecord::kIndexVariable), GuidOf(VariableRecord::SetupGuid));
+    const sim::NvramVariable* index =
+        store.Find(Wide(SetupSyncRecord::kIndexVariable), GuidOf(VariableRecord::SetupGuid));
     FUZZ_CHECK(index != nullptr, "the index is there after a write");
     const std::vector<uint8_t>& bytes = index->data;
     FUZZ_CHECK(bytes.size() >= SetupSyncRecord::kListSizeBase && bytes.size() <= SetupSyncRecord::kImageBytes,

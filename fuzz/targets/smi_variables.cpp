@@ -44,9 +44,7 @@ public:
         std::memcpy(data.data() + address, bytes, count);
         return true;
     }
-    static bool Inside(uint32_t address, uint32_t count) {
-        return static_cast<uint64_t>(address) + count <= kWindow;
-    }
+    static bool Inside(uint32_t address, uint32_t count) { return static_cast<uint64_t>(address) + count <= kWindow; }
     uint32_t Le32(uint32_t address) const {
         uint32_t v = 0;
         for (int i = 3; i >= 0; --i) v = v << 8 | data[address + static_cast<uint32_t>(i)];
@@ -106,7 +104,8 @@ void HandlerCalls(FuzzInput& in) {
         if (answer != status::kSuccess) continue;
         const uint8_t function = static_cast<uint8_t>(registers.eax >> 8);
         FUZZ_CHECK(function == sim::kGetFunction || function == sim::kSetFunction, "success for another function");
-        FUZZ_CHECK(WindowMemory::Inside(registers.ebx, sim::kVariableCallBlockSize), "success for a block outside memory");
+        FUZZ_CHECK(WindowMemory::Inside(registers.ebx, sim::kVariableCallBlockSize),
+                   "success for a block outside memory");
         WindowMemory old;
         old.data = before;
         const std::optional<std::u16string> name = NameAt(old, old.Le32(registers.ebx + 16));
@@ -134,9 +133,11 @@ void HandlerCalls(FuzzInput& in) {
             const uint32_t data = old.Le32(registers.ebx + 28);
             const bool overlaps = data < blockEnd && data + stored->data.size() > registers.ebx;
             if (!overlaps && !(registers.esi + 1 >= data && registers.esi + 1 < data + stored->data.size())) {
-                FUZZ_CHECK(std::equal(stored->data.begin(), stored->data.end(), memory.data.begin() + data), "the data got");
+                FUZZ_CHECK(std::equal(stored->data.begin(), stored->data.end(), memory.data.begin() + data),
+                           "the data got");
             }
-            FUZZ_CHECK(memory.Le32(registers.ebx + 24) == stored->data.size() || registers.esi + 1 - registers.ebx - 24 < 4,
+            FUZZ_CHECK(memory.Le32(registers.ebx + 24) == stored->data.size() ||
+                           registers.esi + 1 - registers.ebx - 24 < 4,
                        "the size got");
         }
     }
@@ -176,7 +177,8 @@ void ServiceCalls(FuzzInput& in) {
             if (!data.empty()) {
                 uint32_t small = static_cast<uint32_t>(data.size() - 1);
                 uint32_t keep = 0xBEEF;
-                FUZZ_CHECK(!TheVariables->GetVariable(name.c_str(), guid, &keep, small, got.data()), "a buffer too small");
+                FUZZ_CHECK(!TheVariables->GetVariable(name.c_str(), guid, &keep, small, got.data()),
+                           "a buffer too small");
                 FUZZ_CHECK(small == data.size() - 1 && keep == 0xBEEF, "a failed get leaves size and attributes");
             }
         } else if (set) {

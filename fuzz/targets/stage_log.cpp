@@ -21,7 +21,6 @@
 
 namespace {
 
-
 std::vector<uint8_t> Held(const LogHolder& holder) {
     return std::vector<uint8_t>(holder.Buffer, holder.Buffer + holder.Length);
 }
@@ -103,8 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const int32_t total = log.TotalSize();
             FUZZ_CHECK(total >= 0 && total <= holder.Length, std::string(name) + " left a log that cannot be walked");
         } else if (!(step.op % 7 == 1 && result == StageCode::PassingFailed)) {
-            FUZZ_CHECK(Held(holder) == before, std::string(name) + " refused (" + std::to_string(result) +
-                                                   ") but changed the buffer");
+            FUZZ_CHECK(Held(holder) == before,
+                       std::string(name) + " refused (" + std::to_string(result) + ") but changed the buffer");
         } else {
             FUZZ_CHECK(holder.Length == static_cast<int32_t>(before.size()), "PassingFailed keeps the length");
         }

@@ -48,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool hasRecord = first < bytes.size();
 
     PlaceOffsetRecord searched;
-    FUZZ_CHECK(FindPlaceOffset(*package, searched) == hasRecord, "FindPlaceOffset finds a record exactly when one is there");
+    FUZZ_CHECK(FindPlaceOffset(*package, searched) == hasRecord,
+               "FindPlaceOffset finds a record exactly when one is there");
     PlaceOffsetRecord inMemory;
     FUZZ_CHECK(FindPlaceOffsetInBuffer(bytes.empty() ? own.Bytes : bytes.data(), static_cast<uint32_t>(bytes.size()),
                                        inMemory) == hasRecord,
@@ -82,7 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(ReadFuzzFile(staging) == wrapped, "record + image + trailer");
     } else if (hasRecord) {
         FUZZ_CHECK(staged, "a package with a record is staged");
-        FUZZ_CHECK(std::memcmp(record.Bytes, bytes.data() + first, PlaceOffsetRecord::Size) == 0, "the record passed on");
+        FUZZ_CHECK(std::memcmp(record.Bytes, bytes.data() + first, PlaceOffsetRecord::Size) == 0,
+                   "the record passed on");
         FUZZ_CHECK(ReadFuzzFile(staging) == expected, "the package byte for byte");
     } else {
         FUZZ_CHECK(!staged, "no record, no staging");

@@ -130,9 +130,7 @@ void Expect(String& s, const Model& m, const char* what) {
     FUZZ_CHECK(s.IsEmpty() == m.Text().empty(), what);
 }
 
-std::string TextOf(const std::vector<uint8_t>& piece) {
-    return std::string(piece.begin(), piece.end());
-}
+std::string TextOf(const std::vector<uint8_t>& piece) { return std::string(piece.begin(), piece.end()); }
 
 // Operations on WideString: widening, narrowing and bounded unit reads.
 void WideStep(FuzzInput& in) {
@@ -196,7 +194,9 @@ void WideStep(FuzzInput& in) {
             FUZZ_CHECK(size == -1, "NarrowInto refuses");
         } else {
             FUZZ_CHECK(size == n, "NarrowInto size");
-            for (int i = 0; i < n; ++i) FUZZ_CHECK(buffer[static_cast<size_t>(i)] == static_cast<char>(piece[2 * static_cast<size_t>(i)]), "NarrowInto bytes");
+            for (int i = 0; i < n; ++i)
+                FUZZ_CHECK(buffer[static_cast<size_t>(i)] == static_cast<char>(piece[2 * static_cast<size_t>(i)]),
+                           "NarrowInto bytes");
         }
         break;
     }
@@ -215,52 +215,52 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const int a = op % kSlots;
         const int b = (op / kSlots) % kSlots;
         switch (in.Byte() % 24) {
-        case 0: {  // from a text
+        case 0: { // from a text
             const std::string t = TextOf(in.Piece());
             s[a] = String(t.c_str());
             m[a] = Model::OfText(t);
             break;
         }
-        case 1: {  // sized text
+        case 1: { // sized text
             const std::string t = TextOf(in.Piece());
             const int16_t count = static_cast<int16_t>(in.Word() % 700);
             s[a] = String(t.c_str(), count);
             m[a] = Model::Of(std::string(t.c_str()), count);
             break;
         }
-        case 2: {  // sized empty
+        case 2: { // sized empty
             const int count = static_cast<int16_t>(in.Word()) % 1200;
             s[a] = String(count);
             m[a] = Model::Of("", count);
             break;
         }
-        case 3: {  // append
+        case 3: { // append
             const Model expected = Model::Of(m[a].Text() + m[b].Text(), m[a].Declared() + m[b].Declared());
             String other(s[b]);
             s[a].Append(other);
             m[a] = expected;
             break;
         }
-        case 4: {  // concat
+        case 4: { // concat
             const String c = s[a].Concat(s[b]);
             s[(a + 1) % kSlots] = c;
             m[(a + 1) % kSlots] = Model::Of(m[a].Text() + m[b].Text(), m[a].Declared() + m[b].Declared());
             break;
         }
-        case 5: {  // delete
+        case 5: { // delete
             const int16_t pos = static_cast<int16_t>(static_cast<int8_t>(in.Byte()));
             const int16_t count = static_cast<int16_t>(static_cast<int8_t>(in.Byte()));
             s[a].Delete(pos, count);
             DeleteModel(m[a], pos, count);
             break;
         }
-        case 6: {  // resize
+        case 6: { // resize
             const int16_t n = static_cast<int16_t>(static_cast<int8_t>(in.Byte()) * 3);
             s[a].Resize(n);
             if (n >= 0 && n != m[a].Declared()) m[a] = Model::Of(m[a].Text(), n);
             break;
         }
-        case 7: {  // substring
+        case 7: { // substring
             const int16_t start = static_cast<int16_t>(static_cast<int8_t>(in.Byte()));
             const int16_t count = static_cast<int16_t>(static_cast<int8_t>(in.Byte()));
             const String r = s[a].SubString(start, count);
@@ -270,12 +270,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (count < 1) {
                 m[c] = Model();
             } else {
-                const std::string from = (start >= 1 && start <= static_cast<int>(t.size())) ? t.substr(static_cast<size_t>(start - 1)) : "";
+                const std::string from =
+                    (start >= 1 && start <= static_cast<int>(t.size())) ? t.substr(static_cast<size_t>(start - 1)) : "";
                 m[c] = Model::Of(from, count);
             }
             break;
         }
-        case 8: {  // find, both ways
+        case 8: { // find, both ways
             if (TooLongToSearch(m[a], m[b])) break;
             FUZZ_CHECK(s[a].Find(s[b]) == FindModel(m[a], m[b], false), "Find");
             FUZZ_CHECK(s[a].FindIgnoreCase(s[b]) == FindModel(m[a], m[b], true), "FindIgnoreCase");
@@ -287,7 +288,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (m[a].Text().size() > 1024) break;
             FUZZ_CHECK(s[a].FindLast(s[b]) == FindLastModel(m[a], m[b]), "FindLast");
             break;
-        case 10: {  // after
+        case 10: { // after
             if (TooLongToSearch(m[a], m[b])) break;
             const int p = FindModel(m[a], m[b], true);
             String fallback("none");
@@ -302,7 +303,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             break;
         }
-        case 11: {  // before
+        case 11: { // before
             if (TooLongToSearch(m[a], m[b])) break;
             const int p = FindModel(m[a], m[b], true);
             String r = s[a].Before(s[b], String("none"));
@@ -316,7 +317,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             break;
         }
-        case 12: {  // before last
+        case 12: { // before last
             if (m[a].Text().size() > 1024) break;
             const int p = FindLastModel(m[a], m[b]);
             String r = s[a].BeforeLast(s[b], String("none"));
@@ -327,7 +328,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             break;
         }
-        case 13: {  // splitting on one byte; the text is kept within 511 bytes
+        case 13: { // splitting on one byte; the text is kept within 511 bytes
             if (m[a].Text().size() > 511) break;
             const char c = static_cast<char>(in.Byte());
             const std::string t = m[a].Text();
@@ -347,7 +348,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 FUZZ_CHECK(std::strcmp(token.Text(), "none") == 0, "FirstToken: fallback");
             } else {
                 const size_t end = c == '\0' ? std::string::npos : t.find(c, start);
-                Expect(token, Model::OfText(t.substr(start, end == std::string::npos ? std::string::npos : end - start)), "FirstToken");
+                Expect(token,
+                       Model::OfText(t.substr(start, end == std::string::npos ? std::string::npos : end - start)),
+                       "FirstToken");
             }
             // The text after the first c, then again after the first c of
             // that while something follows it.
@@ -365,7 +368,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             break;
         }
-        case 14: {  // between
+        case 14: { // between
             if (m[a].Text().size() > 511) break;
             const char open = static_cast<char>(in.Byte());
             const char close = static_cast<char>(in.Byte());
@@ -381,10 +384,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 while (start < t.size() && t[start] == close) ++start;
             }
             const size_t end = close == '\0' ? std::string::npos : t.find(close, start);
-            Expect(r, Model::OfText(t.substr(start, end == std::string::npos ? std::string::npos : end - start)), "Between");
+            Expect(r, Model::OfText(t.substr(start, end == std::string::npos ? std::string::npos : end - start)),
+                   "Between");
             break;
         }
-        case 15: {  // trims
+        case 15: { // trims
             auto trimLeft = [](const Model& x) {
                 std::string t = x.Text();
                 size_t n = 0;
@@ -404,7 +408,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Expect(both, trimRight(trimLeft(m[a])), "Trim");
             break;
         }
-        case 16: {  // case
+        case 16: { // case
             String up = s[a].ToUpper();
             Model expected = m[a];
             for (char& c : expected.bytes) c = Fold(c);
@@ -415,7 +419,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Expect(low, lowered, "ToLower");
             break;
         }
-        case 17: {  // comparisons
+        case 17: { // comparisons
             FUZZ_CHECK(s[a].Equals(s[b]) == (m[a].bytes == m[b].bytes), "Equals");
             FUZZ_CHECK(s[a].NotEquals(s[b]) == !s[a].Equals(s[b]), "NotEquals");
             FUZZ_CHECK(s[a].EqualsIgnoreCase(s[b]) ==
@@ -426,7 +430,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             FUZZ_CHECK(s[a].LessOrEqual(s[b]) == (order <= 0) && s[a].GreaterOrEqual(s[b]) == (order >= 0), "ordering");
             break;
         }
-        case 18: {  // format: cut at 512 bytes of text, declared length 512
+        case 18: { // format: cut at 512 bytes of text, declared length 512
             const std::string t = TextOf(in.Piece()) + TextOf(in.Piece()) + TextOf(in.Piece());
             const int32_t n = static_cast<int32_t>(in.Dword());
             s[a] = String::Format("%s|%d|%s", t.c_str(), n, t.c_str());
@@ -434,7 +438,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             m[a] = Model::Of(plain + "|" + std::to_string(n) + "|" + plain, String::kScratch);
             break;
         }
-        case 19: {  // numbers in radix 10 and 16
+        case 19: { // numbers in radix 10 and 16
             const int32_t n = static_cast<int32_t>(in.Dword());
             s[a] = String(n, 10);
             m[a] = Model::OfText(std::to_string(n));
@@ -444,11 +448,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Expect(h, Model::OfText(hex), "radix 16");
             break;
         }
-        case 20:  // assignment
+        case 20: // assignment
             s[a] = s[b];
             m[a] = m[b];
             break;
-        case 21: {  // a write through CharAt inside the text
+        case 21: { // a write through CharAt inside the text
             const int16_t pos = static_cast<int16_t>(in.Byte() + 1);
             const char c = static_cast<char>(in.Byte() | 1);
             if (pos <= static_cast<int>(m[a].Text().size())) {
@@ -460,10 +464,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             break;
         }
-        case 22:
-            WideStep(in);
-            break;
-        default: {  // long texts to reach the length limits
+        case 22: WideStep(in); break;
+        default: { // long texts to reach the length limits
             const std::vector<uint8_t> piece = in.Piece();
             const int repeat = in.Byte() < 0xF0 ? 1 : 40;
             std::string t;

@@ -26,7 +26,6 @@
 
 namespace {
 
-
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 std::string Trimmed(const std::string& s) {
@@ -90,15 +89,16 @@ uint16_t FieldRule(const std::string& text) {
         size_t start = 0;
         while (start < text.size() && text[start] == op) ++start;
         const size_t end = text.find(op, start);
-        const std::string first = start < text.size() ? text.substr(start, end == std::string::npos ? std::string::npos : end - start) : "";
+        const std::string first =
+            start < text.size() ? text.substr(start, end == std::string::npos ? std::string::npos : end - start) : "";
         const uint32_t a = Number(Trimmed(first));
         const uint32_t b = Number(Trimmed(text.substr(at + 1)));
         uint32_t result = 0;
         switch (op) {
-            case '-': result = a - b; break;
-            case '+': result = a + b; break;
-            case '*': result = a * b; break;
-            default: result = b != 0 ? a / b : 0; break;
+        case '-': result = a - b; break;
+        case '+': result = a + b; break;
+        case '*': result = a * b; break;
+        default: result = b != 0 ? a / b : 0; break;
         }
         return static_cast<uint16_t>(result);
     }
@@ -155,7 +155,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(file.IsOpen == 1, "opened");
         for (int16_t n = 0; n <= static_cast<int16_t>(std::min<size_t>(lines.size() + 1, 40)); ++n) {
             const String got = file.LineAt(n);
-            const std::string expected = (n >= 1 && static_cast<size_t>(n) <= lines.size()) ? lines[static_cast<size_t>(n - 1)] : "";
+            const std::string expected =
+                (n >= 1 && static_cast<size_t>(n) <= lines.size()) ? lines[static_cast<size_t>(n - 1)] : "";
             FUZZ_CHECK(expected == got.Text(), "LineAt " + std::to_string(n));
         }
         std::string last;
@@ -168,7 +169,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 int16_t expected = -1;
                 uint16_t left = skip;
                 for (size_t i = 0; i < lines.size(); ++i) {
-                    const size_t at = needle.empty() ? (lines[i].empty() ? std::string::npos : 0) : lines[i].find(needle);
+                    const size_t at =
+                        needle.empty() ? (lines[i].empty() ? std::string::npos : 0) : lines[i].find(needle);
                     const bool match = mode == 0 ? at == 0 : at != std::string::npos;
                     if (!match) continue;
                     if (left == 0) {
@@ -180,7 +182,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 FUZZ_CHECK(file.FindLine(String(needle.c_str()), skip, mode) == expected,
                            "FindLine mode " + std::to_string(mode) + " skip " + std::to_string(skip));
                 const String matching = file.GetMatchingLine(String(needle.c_str()), skip, mode);
-                FUZZ_CHECK((expected == -1 ? std::string() : lines[static_cast<size_t>(expected - 1)]) == matching.Text(),
+                FUZZ_CHECK((expected == -1 ? std::string() : lines[static_cast<size_t>(expected - 1)]) ==
+                               matching.Text(),
                            "GetMatchingLine");
             }
         }
@@ -195,7 +198,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const bool found = file.FindBytes(needleBytes.data(), static_cast<uint16_t>(needleBytes.size()), &position);
         const auto first = std::search(bytes.begin() + start, bytes.end(), needleBytes.begin(), needleBytes.end());
         if (found) {
-            FUZZ_CHECK(position >= start && std::equal(needleBytes.begin(), needleBytes.end(), padded.begin() + position),
+            FUZZ_CHECK(position >= start &&
+                           std::equal(needleBytes.begin(), needleBytes.end(), padded.begin() + position),
                        "FindBytes: the pattern lies at the offset given");
             FUZZ_CHECK(first == bytes.end() || position <= first - bytes.begin(), "FindBytes: the first occurrence");
         } else {
@@ -215,8 +219,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int run = 0; run < 8 && file.FindText(out, &textAt); ++run) {
             const size_t n = std::strlen(out);
             FUZZ_CHECK(n > 0 && n < static_cast<size_t>(TextFile::kWindow), "FindText: a run below the window");
-            FUZZ_CHECK(static_cast<size_t>(textAt) >= n && static_cast<size_t>(textAt) <= bytes.size(), "FindText: inside the file");
-            FUZZ_CHECK(std::memcmp(out, padded.data() + textAt - n, n) == 0, "FindText: the run lies before the position");
+            FUZZ_CHECK(static_cast<size_t>(textAt) >= n && static_cast<size_t>(textAt) <= bytes.size(),
+                       "FindText: inside the file");
+            FUZZ_CHECK(std::memcmp(out, padded.data() + textAt - n, n) == 0,
+                       "FindText: the run lies before the position");
         }
     }
     return 0;

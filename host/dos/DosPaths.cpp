@@ -69,7 +69,7 @@ std::optional<std::string> DosPaths::Resolve(const std::string& dosPath) const {
     }
     auto mapped = drives_.find(drive);
     if (mapped == drives_.end() || rest.empty()) return std::nullopt;
-    if (rest.back() == '\\' || rest.back() == '/') return std::nullopt;  // names a folder, not a file
+    if (rest.back() == '\\' || rest.back() == '/') return std::nullopt; // names a folder, not a file
     bool absolute = rest[0] == '\\' || rest[0] == '/';
     std::string full = absolute || drive != currentDrive_ ? rest : currentDirectory_ + "\\" + rest;
 

@@ -13,9 +13,9 @@ namespace host {
 class CopyProgress;
 
 struct DosConfig {
-    std::map<char, std::string> drives;     // 'C' -> host folder
+    std::map<char, std::string> drives; // 'C' -> host folder
     char currentDrive = 'C';
-    std::string currentDirectory = "\\";    // on the current drive; other drives are at their root
+    std::string currentDirectory = "\\"; // on the current drive; other drives are at their root
     std::string programPath = "C:\\TOLVEX.EXE";
     // Told of every byte written to the staging copy ("DOSROM.$$$"), and of its close.
     std::shared_ptr<CopyProgress> stagingProgress;

@@ -1,10 +1,10 @@
 #include "host/dos/DosServices.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include <fcntl.h>
@@ -14,8 +14,8 @@
 #include "host/CopyProgress.h"
 #include "host/Interrupts.h"
 #include "host/NewFile.h"
-#include "host/ShownText.h"
 #include "host/RunEnd.h"
+#include "host/ShownText.h"
 #include "host/dos/HostFile.h"
 
 namespace host {
@@ -82,11 +82,14 @@ platform::File* DosServices::Adopt(int fd, const std::string& host, bool text, b
     std::weak_ptr<std::set<HostFile*>> registry = open_;
     std::function<void(size_t)> written;
     if (progress) written = [progress](size_t count) { progress->Add(count); };
-    auto* opened = new HostFile(file, text, [registry, writing, progress, host](HostFile* closed) {
-        if (auto files = registry.lock()) files->erase(closed);
-        if (progress) progress->Finish();
-        if (writing && InterruptSignal() != 0) std::remove(host.c_str());
-    }, written);
+    auto* opened = new HostFile(
+        file, text,
+        [registry, writing, progress, host](HostFile* closed) {
+            if (auto files = registry.lock()) files->erase(closed);
+            if (progress) progress->Finish();
+            if (writing && InterruptSignal() != 0) std::remove(host.c_str());
+        },
+        written);
     open_->insert(opened);
     return opened;
 }
@@ -112,7 +115,7 @@ platform::File* DosServices::CreateUnique(char* path, size_t size) {
     StopIfInterrupted();
     if (path == nullptr) return nullptr;
     size_t length = ::strnlen(path, size);
-    static const size_t kNameSize = 13;   // "XXXXXXXX.$$$" and its terminator
+    static const size_t kNameSize = 13; // "XXXXXXXX.$$$" and its terminator
     if (length == 0 || path[length - 1] != '\\' || size - length < kNameSize) return nullptr;
     // A name some file already has, in any letter case, is passed over.
     for (int attempt = 0; attempt < 16; ++attempt) {
@@ -146,8 +149,8 @@ bool DosServices::Rename(const char* from, const char* to) {
     SyncFolderOf(*target);
     Forget(*source);
     Forget(*target);
-    placed_.push_back({to, *target, static_cast<unsigned long long>(info.st_dev),
-                       static_cast<unsigned long long>(info.st_ino)});
+    placed_.push_back(
+        {to, *target, static_cast<unsigned long long>(info.st_dev), static_cast<unsigned long long>(info.st_ino)});
     return true;
 }
 
@@ -192,7 +195,8 @@ uint16_t DosServices::StdoutDeviceInfo() {
 int DosServices::RunCommand(const char* command) {
     std::string name;
     for (const char* c = command == nullptr ? "" : command; *c != '\0'; ++c) {
-        if (!std::isspace(static_cast<unsigned char>(*c))) name += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+        if (!std::isspace(static_cast<unsigned char>(*c)))
+            name += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
     }
     if (name != "pause") {
         static const char kUnknown[] = "Bad command or file name\r\n";

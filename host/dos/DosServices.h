@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Dos.h"
 #include "host/HostConsole.h"
 #include "host/dos/DosPaths.h"
+#include "platform/Dos.h"
 
 namespace host {
 

@@ -47,7 +47,9 @@ size_t HostFile::RawWrite(const void* buffer, size_t count) {
 }
 
 bool HostFile::RawSeek(int32_t offset, platform::SeekFrom from) {
-    int whence = from == platform::SeekFrom::Start ? SEEK_SET : from == platform::SeekFrom::Current ? SEEK_CUR : SEEK_END;
+    int whence = from == platform::SeekFrom::Start     ? SEEK_SET
+                 : from == platform::SeekFrom::Current ? SEEK_CUR
+                                                       : SEEK_END;
     last_ = Last::None;
     return std::fseek(file_, offset, whence) == 0;
 }

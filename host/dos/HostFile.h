@@ -34,7 +34,7 @@ protected:
 
 private:
     enum class Last { None, Read, Write };
-    void Switch(Last next);  // the C library needs a seek between reading and writing
+    void Switch(Last next); // the C library needs a seek between reading and writing
 
     std::FILE* file_;
     bool text_;

@@ -43,7 +43,8 @@ void CheckProgramFile(const std::string& dosPath, const std::map<char, std::stri
     fs::file_status type = fs::status(*host, error);
     if (error || !fs::exists(type)) return;
     if (fs::is_directory(type)) throw ArgumentError("PROGRAM " + dosPath + " (" + *host + ") is a directory");
-    if (!fs::is_regular_file(type)) throw ArgumentError("PROGRAM " + dosPath + " (" + *host + ") is not a regular file");
+    if (!fs::is_regular_file(type))
+        throw ArgumentError("PROGRAM " + dosPath + " (" + *host + ") is not a regular file");
 }
 
 } // namespace host

@@ -1,6 +1,7 @@
 #include "host/dos/StagingPlan.h"
 
 #include <cctype>
+
 #include <sys/stat.h>
 
 namespace host {

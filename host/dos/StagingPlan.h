@@ -7,8 +7,8 @@
 // byte, or a named image with its 24-byte record and 32-byte trailer.
 #include <cstdint>
 #include <memory>
-#include <ostream>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,8 +21,8 @@ struct StagingPlan {
     bool namedImage = false;
     std::string packageDos;
     char packageDrive = 'C';
-    std::optional<std::string> packageHost;  // none when its drive or folder is missing
-    std::string stagingDos;                  // e.g. C:\TOOLS\DOSROM
+    std::optional<std::string> packageHost; // none when its drive or folder is missing
+    std::string stagingDos;                 // e.g. C:\TOOLS\DOSROM
     std::optional<std::string> stagingHost;
     // None when the package is not a readable regular file: the tool stops
     // before the copy.

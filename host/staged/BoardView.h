@@ -15,7 +15,7 @@ struct RequestRead {
     enum class Kind { Absent, Present, Unreadable };
     Kind kind = Kind::Absent;
     std::vector<uint8_t> data;
-    std::string why;   // Unreadable: what went wrong
+    std::string why; // Unreadable: what went wrong
 };
 
 class BoardView {

@@ -30,7 +30,7 @@ struct FlashRequestData {
     uint16_t flags = 0;
     uint8_t requestSize = 0;
     uint32_t imageOffset = 0;
-    std::string path;   // the UCS-2 units narrowed, e.g. \TOOLS\DOSROM
+    std::string path; // the UCS-2 units narrowed, e.g. \TOOLS\DOSROM
 
     // FlagX or FlagALL: the tool was told to skip its image check.
     bool ImageCheckSkipped() const { return (flags & (kFlagX | kFlagALL)) != 0; }

@@ -23,7 +23,7 @@ void ReadInPieces(const std::string& path, size_t overlap, const PieceReader& pi
     if (!in) throw std::runtime_error("cannot read " + path + ": " + std::strerror(errno));
     std::vector<uint8_t> buffer(overlap + PieceSize);
     size_t kept = 0;
-    uint64_t offset = 0;   // of buffer[0]
+    uint64_t offset = 0; // of buffer[0]
     while (in) {
         in.read(reinterpret_cast<char*>(buffer.data() + kept), static_cast<std::streamsize>(PieceSize));
         size_t got = static_cast<size_t>(in.gcount());
@@ -63,10 +63,10 @@ bool IsValidInfoBlock(const std::vector<uint8_t>& block) {
 std::vector<uint8_t> MakePackageTrailer(uint32_t imageOffset) {
     std::vector<uint8_t> trailer(PackageTrailerSize, 0);
     std::copy(TrailerMagic, TrailerMagic + 8, trailer.begin());
-    trailer[8] = 0x01;                      // TrailerFormat
-    trailer[9] = PackageTrailerSize;        // TrailerSize
+    trailer[8] = 0x01;               // TrailerFormat
+    trailer[9] = PackageTrailerSize; // TrailerSize
     PutU32(trailer, 10, imageOffset);
-    trailer[31] = Sum8(trailer, 0, 31);     // TrailerSum, not negated
+    trailer[31] = Sum8(trailer, 0, 31); // TrailerSum, not negated
     return trailer;
 }
 

@@ -25,7 +25,7 @@ void ReadInPieces(const std::string& path, size_t overlap, const PieceReader& pi
 
 struct FoundRecord {
     uint64_t at = 0;
-    std::vector<uint8_t> bytes;   // the 24 bytes
+    std::vector<uint8_t> bytes; // the 24 bytes
 };
 // The first complete Place_Offset record of a file.
 std::optional<FoundRecord> FindPlaceOffsetRecord(const std::string& path);

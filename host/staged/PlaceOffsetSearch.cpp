@@ -15,7 +15,7 @@ const char PlaceOffsetMagic[8] = {'$', 'O', 'F', 'F', 'S', 'E', 'T', '$'};
 
 std::optional<FoundRecord> FindPlaceOffsetRecord(const std::string& path) {
     std::optional<FoundRecord> found;
-    uint64_t searchedTo = 0;   // offsets below this were tried already
+    uint64_t searchedTo = 0; // offsets below this were tried already
     ReadInPieces(path, PlaceOffsetSize - 1, [&](const uint8_t* bytes, size_t size, uint64_t offset, bool) {
         for (size_t i = static_cast<size_t>(searchedTo - offset); i + PlaceOffsetSize <= size; ++i) {
             if (std::memcmp(bytes + i, PlaceOffsetMagic, sizeof PlaceOffsetMagic) == 0) {

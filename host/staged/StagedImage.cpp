@@ -85,7 +85,9 @@ void CheckBlock(const std::string& path, const FlashRequestData& request, const 
     const FirmwareInfoBlock& block = *image.block;
     int order = CompareVersions(block, running);
     image.versionNote = "image " + VersionText(block) + " (" + DateText(block) + ") is " +
-                        (order < 0 ? "older than" : order > 0 ? "newer than" : "the same version as") +
+                        (order < 0   ? "older than"
+                         : order > 0 ? "newer than"
+                                     : "the same version as") +
                         " the running " + VersionText(running) + " (" + DateText(running) + ")";
     if (!MeetsMinimum(block, running)) {
         if (request.ImageCheckSkipped()) {

@@ -19,12 +19,12 @@ namespace staged {
 
 struct StagedImage {
     uint64_t size = 0;
-    std::optional<uint32_t> recordOffset;    // ImageOffset of the first Place_Offset record
-    std::optional<uint32_t> trailerOffset;   // ImageOffset of the trailer, when it has its magic
+    std::optional<uint32_t> recordOffset;  // ImageOffset of the first Place_Offset record
+    std::optional<uint32_t> trailerOffset; // ImageOffset of the trailer, when it has its magic
     // The image: [imageOffset, imageEnd), imageEnd being where the trailer starts.
     uint64_t imageEnd = 0;
-    std::optional<FirmwareInfoBlock> block;  // the image's block for the running model
-    std::vector<std::string> damage;         // what is wrong; empty when whole
+    std::optional<FirmwareInfoBlock> block; // the image's block for the running model
+    std::vector<std::string> damage;        // what is wrong; empty when whole
     // How the image's version and date stand against the running firmware's.
     std::string versionNote;
 

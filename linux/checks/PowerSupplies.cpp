@@ -16,7 +16,8 @@ std::string FirstLine(const std::filesystem::path& file) {
 }
 
 std::optional<int> Percent(const std::string& text) {
-    if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
     int value = std::stoi(text);
     return value <= 100 ? std::optional<int>(value) : std::nullopt;
 }
@@ -37,8 +38,8 @@ PowerSupplies ReadPowerSupplies(const Root& root) {
             ++supplies.mainsListed;
             if (FirstLine(entry / "online") == "1") ++supplies.mainsOnline;
         } else if (type == "Battery" && FirstLine(entry / "scope") != "Device") {
-            supplies.batteries.push_back({entry.filename().string(), Percent(FirstLine(entry / "capacity")),
-                                          FirstLine(entry / "status")});
+            supplies.batteries.push_back(
+                {entry.filename().string(), Percent(FirstLine(entry / "capacity")), FirstLine(entry / "status")});
         }
     }
     return supplies;

@@ -15,8 +15,8 @@ constexpr const char* kPowerSupplyFolder = "/sys/class/power_supply";
 
 struct Battery {
     std::string name;
-    std::optional<int> capacity;  // percent; none when unreadable
-    std::string status;           // "Charging", "Discharging", "Full", ...; empty when unreadable
+    std::optional<int> capacity; // percent; none when unreadable
+    std::string status;          // "Charging", "Discharging", "Full", ...; empty when unreadable
 };
 
 struct PowerSupplies {

@@ -50,7 +50,9 @@ std::string Where(const FatMount* mount) {
     return text;
 }
 
-uint64_t RoundUp(uint64_t bytes, uint64_t cluster) { return cluster == 0 ? bytes : (bytes + cluster - 1) / cluster * cluster; }
+uint64_t RoundUp(uint64_t bytes, uint64_t cluster) {
+    return cluster == 0 ? bytes : (bytes + cluster - 1) / cluster * cluster;
+}
 
 Check CheckDrive(char letter, const std::string& folder, const std::string& statPath, const host::StagingPlan* staging,
                  const std::vector<FatMount>& mounts, FileSystems& fileSystems) {
@@ -62,7 +64,8 @@ Check CheckDrive(char letter, const std::string& folder, const std::string& stat
     if (stat->type != kMsdosMagic) {
         return Failed(name, label + " is on " + FsTypeName(stat->type) +
                                 ", not FAT: the firmware reads the staging file from a FAT file system; map the drive "
-                                "to a folder on one with --drive " + letter + "=DIR (" + FatChoices(mounts) + ")");
+                                "to a folder on one with --drive " +
+                                letter + "=DIR (" + FatChoices(mounts) + ")");
     }
     const FatMount* mount = MountOf(mounts, *stat, folder);
     std::string found = label + " is on " + Where(mount) + ", " + std::to_string(stat->FreeBytes()) + " bytes free";
@@ -131,8 +134,10 @@ std::vector<Check> CheckDrives(const CheckSetup& setup, const host::StagingPlan&
         const bool stagingDrive = letter == plan.packageDrive;
         // The staging file's own folder may lie on another mount than the drive's root.
         std::string statPath = drive->second;
-        if (stagingDrive && plan.stagingHost) statPath = std::filesystem::path(*plan.stagingHost).parent_path().string();
-        checks.push_back(CheckDrive(letter, drive->second, statPath, stagingDrive ? &plan : nullptr, mounts, fileSystems));
+        if (stagingDrive && plan.stagingHost)
+            statPath = std::filesystem::path(*plan.stagingHost).parent_path().string();
+        checks.push_back(
+            CheckDrive(letter, drive->second, statPath, stagingDrive ? &plan : nullptr, mounts, fileSystems));
     }
     return checks;
 }
@@ -149,11 +154,12 @@ Check CheckVariableStore(const Root& root, const host::StagingPlan& plan, FileSy
     std::optional<FsStat> stat = fileSystems.Stat(folder, error);
     if (!stat) return Passed("variable store", std::string("free space not known (") + std::strerror(error) + ")");
     const uint64_t needed = RequestStoreBytes(plan.stagingDos);
-    const std::string counts = std::to_string(stat->FreeBytes()) + " bytes free, the flash request needs " +
-                               std::to_string(needed);
+    const std::string counts =
+        std::to_string(stat->FreeBytes()) + " bytes free, the flash request needs " + std::to_string(needed);
     if (stat->FreeBytes() < needed) {
         return Failed("variable store", "the firmware's variable store is full: " + counts + " (statfs of " +
-                                            kEfivarsFolder + "); delete variables the firmware no longer needs "
+                                            kEfivarsFolder +
+                                            "); delete variables the firmware no longer needs "
                                             "(old boot entries, crash dumps) first");
     }
     return Passed("variable store", counts);

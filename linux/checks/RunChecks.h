@@ -15,9 +15,9 @@
 namespace linuxpc {
 
 struct Check {
-    std::string name;  // "lockdown", "lock", "power", "drive C", "variable store"
+    std::string name; // "lockdown", "lock", "power", "drive C", "variable store"
     bool passed = true;
-    std::string text;  // what was found; for a failed check, the refusal
+    std::string text; // what was found; for a failed check, the refusal
 };
 
 struct CheckSetup {

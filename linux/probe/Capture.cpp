@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -32,7 +32,7 @@ constexpr uint32_t kRomStart = 0xE0000;
 constexpr uint32_t kRomLength = 0x20000;
 constexpr uint64_t kOneMiB = 0x100000;
 constexpr uint64_t kMinRam = 0x4000000;
-constexpr uint64_t kMaxRam = 0xC0000000;  // the board file's limit
+constexpr uint64_t kMaxRam = 0xC0000000; // the board file's limit
 constexpr uint32_t kProcessorConfig = 0xC001001F;
 constexpr int StatusC = 0x0C;
 constexpr uint32_t kCpuidLeaves[] = {0x0, 0x1, 0x80000000, 0x80000001};
@@ -80,7 +80,8 @@ struct Board {
 void CaptureMemory(LinuxPc& pc, Writer& writer, Board& board, CaptureResult& result) {
     std::vector<uint8_t> rom(kRomLength);
     std::string error;
-    if (!pc.Physical().ReadBytes(kRomStart, rom.data(), rom.size(), error)) throw host::RunEnd{host::EndKind::Fault, 0, error};
+    if (!pc.Physical().ReadBytes(kRomStart, rom.data(), rom.size(), error))
+        throw host::RunEnd{host::EndKind::Fault, 0, error};
     writer.File("rom.bin", rom);
     board.memory << "[[memory]]\naddress = " << host::HexLiteral(kRomStart) << "\nfile = \"rom.bin\"\n\n";
 
@@ -97,10 +98,11 @@ void CaptureMemory(LinuxPc& pc, Writer& writer, Board& board, CaptureResult& res
     TableEntry entry;
     for (int16_t i = 1; tables->GetEntry(i, entry); ++i) {
         const uint64_t end = uint64_t{entry.Address} + entry.Length;
-        if (entry.Address >= kRomStart && end <= kRomStart + kRomLength) continue;  // in rom.bin
-        if (entry.Address < kOneMiB || end > kMaxRam || entry.Length == 0 || entry.Length > AcpiTables::kMaxTableLength) {
-            result.left_out.push_back("ACPI structure at " + host::HexLiteral(entry.Address) + " (" + std::to_string(entry.Length) +
-                                      " bytes): outside what a board's RAM can hold");
+        if (entry.Address >= kRomStart && end <= kRomStart + kRomLength) continue; // in rom.bin
+        if (entry.Address < kOneMiB || end > kMaxRam || entry.Length == 0 ||
+            entry.Length > AcpiTables::kMaxTableLength) {
+            result.left_out.push_back("ACPI structure at " + host::HexLiteral(entry.Address) + " (" +
+                                      std::to_string(entry.Length) + " bytes): outside what a board's RAM can hold");
             continue;
         }
         std::vector<uint8_t> bytes(entry.Length);
@@ -111,7 +113,8 @@ void CaptureMemory(LinuxPc& pc, Writer& writer, Board& board, CaptureResult& res
         char name[32];
         std::snprintf(name, sizeof name, "acpi-%08X.bin", entry.Address);
         writer.File(name, bytes);
-        board.memory << "[[memory]]\naddress = " << host::HexLiteral(entry.Address) << "\nfile = \"" << name << "\"\n\n";
+        board.memory << "[[memory]]\naddress = " << host::HexLiteral(entry.Address) << "\nfile = \"" << name
+                     << "\"\n\n";
         board.ram = std::max(board.ram, (end + 0xFFFFF) & ~uint64_t{0xFFFFF});
     }
     Destroy(tables);
@@ -150,11 +153,14 @@ void CapturePci(LinuxPc& pc, HardwareAccess& hw, Board& board) {
             const uint16_t vendor = static_cast<uint16_t>(space[0] | (space[1] << 8));
             if (vendor == 0xFFFF) continue;
             if (function == 0) multi = PciWalk::MultiFunction(space[PciWalk::HeaderType]);
-            board.pci << "[[pci.function]]\ndevice = " << host::HexLiteral(device) << "\nfunction = " << host::HexLiteral(function)
-                      << "\nvendor_id = " << host::HexLiteral(vendor) << "\ndevice_id = " << host::HexLiteral(space[2] | (space[3] << 8))
-                      << "\nclass = " << host::HexLiteral(space[0x0B]) << "\nsubclass = " << host::HexLiteral(space[0x0A])
-                      << "\nprog_if = " << host::HexLiteral(space[0x09]) << "\nrevision = " << host::HexLiteral(space[0x08])
-                      << "\nmulti_function = " << (PciWalk::MultiFunction(space[PciWalk::HeaderType]) ? "true" : "false")
+            board.pci << "[[pci.function]]\ndevice = " << host::HexLiteral(device)
+                      << "\nfunction = " << host::HexLiteral(function) << "\nvendor_id = " << host::HexLiteral(vendor)
+                      << "\ndevice_id = " << host::HexLiteral(space[2] | (space[3] << 8))
+                      << "\nclass = " << host::HexLiteral(space[0x0B])
+                      << "\nsubclass = " << host::HexLiteral(space[0x0A])
+                      << "\nprog_if = " << host::HexLiteral(space[0x09])
+                      << "\nrevision = " << host::HexLiteral(space[0x08]) << "\nmulti_function = "
+                      << (PciWalk::MultiFunction(space[PciWalk::HeaderType]) ? "true" : "false")
                       << "\nconfig = [{ offset = 0x10, bytes = " << ByteList(space + 0x10, 256 - 0x10) << " }]\n\n";
         }
     }
@@ -169,7 +175,8 @@ void CaptureCmos(HardwareAccess& hw, Board& board) {
         if (reg == StatusC) continue;
         uint8_t value = reg < 128 ? hw.IndexRead8(0x70, 0x71, static_cast<uint8_t>(reg))
                                   : hw.IndexRead8(upper, static_cast<uint8_t>(upper + 1), static_cast<uint8_t>(reg));
-        board.cmos << "[[cmos.register]]\nindex = " << host::HexLiteral(reg) << "\nvalue = " << host::HexLiteral(value) << "\n";
+        board.cmos << "[[cmos.register]]\nindex = " << host::HexLiteral(reg) << "\nvalue = " << host::HexLiteral(value)
+                   << "\n";
     }
     board.cmos << "\n";
 }
@@ -179,7 +186,8 @@ void CaptureCmos(HardwareAccess& hw, Board& board) {
 void CaptureSysfsTables(LinuxPc& pc, Writer& writer, Board& board) {
     std::error_code error;
     std::vector<fs::path> found;
-    for (fs::directory_iterator it(pc.GetRoot().Path(kSysfsTables), error), end; !error && it != end; it.increment(error)) {
+    for (fs::directory_iterator it(pc.GetRoot().Path(kSysfsTables), error), end; !error && it != end;
+         it.increment(error)) {
         if (it->is_regular_file(error)) found.push_back(it->path());
     }
     std::sort(found.begin(), found.end());
@@ -218,8 +226,9 @@ void CaptureSmi(AcpiTables* tables, Board& board, CaptureResult& result) {
 void CaptureProcessor(LinuxPc& pc, Board& board) {
     for (uint32_t leaf : kCpuidLeaves) {
         platform::CpuidResult r = pc.Instructions().Cpuid(leaf, 0);
-        board.cpu << "[[cpu.cpuid]]\nleaf = " << host::HexLiteral(leaf) << "\neax = " << host::HexLiteral(r.eax) << "\nebx = " << host::HexLiteral(r.ebx)
-                  << "\necx = " << host::HexLiteral(r.ecx) << "\nedx = " << host::HexLiteral(r.edx) << "\n\n";
+        board.cpu << "[[cpu.cpuid]]\nleaf = " << host::HexLiteral(leaf) << "\neax = " << host::HexLiteral(r.eax)
+                  << "\nebx = " << host::HexLiteral(r.ebx) << "\necx = " << host::HexLiteral(r.ecx)
+                  << "\nedx = " << host::HexLiteral(r.edx) << "\n\n";
     }
     uint64_t value = 0;
     if (pc.Msrs().TryRead(kProcessorConfig, value)) {
@@ -236,7 +245,8 @@ void CaptureVariables(LinuxPc& pc, Writer& writer, Board& board, CaptureResult& 
     }
     std::error_code error;
     std::vector<fs::path> found;
-    for (fs::directory_iterator it(pc.GetRoot().Path(kEfivarsFolder), error), end; !error && it != end; it.increment(error)) {
+    for (fs::directory_iterator it(pc.GetRoot().Path(kEfivarsFolder), error), end; !error && it != end;
+         it.increment(error)) {
         const std::string name = it->path().filename().string();
         for (const char* prefix : kVariablePrefixes) {
             if (name.rfind(prefix, 0) == 0 && name.size() > 37) found.push_back(it->path());
@@ -255,8 +265,8 @@ void CaptureVariables(LinuxPc& pc, Writer& writer, Board& board, CaptureResult& 
         writer.File(dataFile, std::vector<uint8_t>(bytes.begin() + 4, bytes.end()));
         const uint32_t attributes = bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (uint32_t{bytes[3]} << 24);
         board.nvram << "[[nvram.variable]]\nname = \"" << name.substr(0, name.size() - 37) << "\"\nguid = \""
-                    << name.substr(name.size() - 36) << "\"\nattributes = " << host::HexLiteral(attributes) << "\nfile = \""
-                    << dataFile << "\"\n\n";
+                    << name.substr(name.size() - 36) << "\"\nattributes = " << host::HexLiteral(attributes)
+                    << "\nfile = \"" << dataFile << "\"\n\n";
     }
 }
 

@@ -13,9 +13,9 @@
 namespace linuxpc {
 
 struct CaptureResult {
-    std::vector<std::string> files;     // written, relative to the folder
-    std::vector<std::string> left_out;  // what could not be captured, and why
-    std::string stopped;                // a fault that ended the capture early
+    std::vector<std::string> files;    // written, relative to the folder
+    std::vector<std::string> left_out; // what could not be captured, and why
+    std::string stopped;               // a fault that ended the capture early
 };
 
 // The pc must be built with writable = false. Throws std::runtime_error

@@ -46,7 +46,7 @@ bool PciFromSysfs(const Root& root, std::vector<PciFunctionInfo>& out) {
         info.function = static_cast<uint8_t>(name[11] - '0');
         info.vendorId = le::Get16(bytes);
         info.deviceId = le::Get16(bytes + 2);
-        info.classCode = le::Get32(bytes + 8) >> 8;  // bytes 9-11, above the revision ID
+        info.classCode = le::Get32(bytes + 8) >> 8; // bytes 9-11, above the revision ID
         out.push_back(info);
     }
     return true;
@@ -92,9 +92,9 @@ void ReadFlashRequest(const Root& root, ProbeReport& report) {
 std::optional<uint32_t> BlockAddress(HardwareAccess& hw) {
     uint8_t bytes[FirmwareInfoBlock::kBytes];
     for (uint32_t n = 0; n <= UINT16_MAX; ++n) {
-        const uint32_t address =
-            hw.FindInPhys(FirmwareInfo::kRomStart, FirmwareInfo::kRomLength, HardwareAccess::Occurrence(static_cast<uint16_t>(n)),
-                          FirmwareInfoBlock::kSignature, FirmwareInfoBlock::kSignatureLength);
+        const uint32_t address = hw.FindInPhys(FirmwareInfo::kRomStart, FirmwareInfo::kRomLength,
+                                               HardwareAccess::Occurrence(static_cast<uint16_t>(n)),
+                                               FirmwareInfoBlock::kSignature, FirmwareInfoBlock::kSignatureLength);
         if (address == HardwareAccess::NotFound) break;
         hw.ReadPhysBlock(address, bytes, FirmwareInfoBlock::kBytes);
         if (FirmwareInfo::IsChecksumValid(bytes, FirmwareInfoBlock::kBytes)) return address;

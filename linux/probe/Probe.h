@@ -18,7 +18,7 @@ struct PciFunctionInfo {
     uint8_t function = 0;
     uint16_t vendorId = 0;
     uint16_t deviceId = 0;
-    uint32_t classCode = 0;  // base class, subclass, programming interface
+    uint32_t classCode = 0; // base class, subclass, programming interface
 };
 
 struct ProbeReport {
@@ -38,9 +38,9 @@ struct ProbeReport {
     uint32_t ecamBase = 0xFFFFFFFFu;
     // The windows the kernel lists, whether or not the tool's search finds them.
     std::vector<ConfigWindow> kernelWindows;
-    std::string pciSource;  // "sysfs" or "ports"
+    std::string pciSource; // "sysfs" or "ports"
     std::vector<PciFunctionInfo> pci;
-    std::optional<std::string> cmosUpperBank;  // "72h/73h" or "74h/75h"
+    std::optional<std::string> cmosUpperBank; // "72h/73h" or "74h/75h"
     // The flash request variable's data when present; the note says why not.
     std::optional<std::vector<uint8_t>> flashRequest;
     std::string flashRequestNote;

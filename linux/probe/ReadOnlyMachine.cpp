@@ -45,7 +45,8 @@ void ReadOnlyMachine::RestoreIndexes() {
         if (it->bytes == 4) inner_.Out32(it->port, it->value);
         // Bit 7 of 70h masks NMIs and reads back as nothing reliable: the
         // index goes back with it clear, as the kernel writes it itself.
-        else inner_.Out8(it->port, static_cast<uint8_t>(it->port == 0x70 ? it->value & 0x7F : it->value));
+        else
+            inner_.Out8(it->port, static_cast<uint8_t>(it->port == 0x70 ? it->value & 0x7F : it->value));
     }
     saved_.clear();
 }

@@ -2,8 +2,7 @@
 
 namespace linuxpc {
 
-ReadOnlySession::ReadOnlySession(LinuxPc& pc)
-    : guard_(pc.Machine()), before_(platform::Current()) {
+ReadOnlySession::ReadOnlySession(LinuxPc& pc) : guard_(pc.Machine()), before_(platform::Current()) {
     platform::Services services = pc.Services();
     services.machine = &guard_;
     services.variables = nullptr;

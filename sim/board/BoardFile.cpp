@@ -10,10 +10,10 @@
 
 #include "host/HexText.h"
 #include "host/ShownText.h"
+#include "host/Ucs2Text.h"
 #include "sim/board/TomlFields.h"
 #include "sim/board/TomlLimits.h"
 #include "sim/firmware/InfoBlock.h"
-#include "host/Ucs2Text.h"
 
 namespace sim {
 namespace {
@@ -25,7 +25,7 @@ constexpr uint32_t kRomBase = 0xE0000, kRomEnd = 0x100000, kHoleBase = 0xA0000;
 constexpr int64_t kMinRam = 2 << 20, kMaxRam = 0xC0000000;
 constexpr int64_t kMaxImageBytes = 16 << 20;
 constexpr int64_t kMaxNvramCapacity = 16 << 20;
-constexpr uint64_t kAcpiTablesRoom = 0x1000;   // more than the largest set of tables needs
+constexpr uint64_t kAcpiTablesRoom = 0x1000; // more than the largest set of tables needs
 
 // What a board file's reading needs besides its tables.
 struct Reading {
@@ -46,13 +46,15 @@ std::vector<uint8_t> ReadImageFile(TomlFields& fields, const std::string& key, c
     fs::path file = fs::path(*name).is_absolute() ? fs::path(*name) : reading.folder / *name;
     std::error_code error;
     fs::file_status type = fs::status(file, error);
-    if (!error && fs::is_directory(type)) fields.Fail(key, *fields.Node(key), "\"" + file.string() + "\" is a directory");
+    if (!error && fs::is_directory(type))
+        fields.Fail(key, *fields.Node(key), "\"" + file.string() + "\" is a directory");
     if (!error && !fs::is_regular_file(type)) {
         fields.Fail(key, *fields.Node(key), "\"" + file.string() + "\" is not a regular file");
     }
     uintmax_t size = fs::file_size(file, error);
     if (error) fields.Fail(key, *fields.Node(key), "cannot read \"" + file.string() + "\" (" + error.message() + ")");
-    if (size > static_cast<uintmax_t>(kMaxImageBytes)) fields.Fail(key, *fields.Node(key), "\"" + file.string() + "\" is larger than 16 MiB");
+    if (size > static_cast<uintmax_t>(kMaxImageBytes))
+        fields.Fail(key, *fields.Node(key), "\"" + file.string() + "\" is larger than 16 MiB");
     std::vector<uint8_t> bytes(static_cast<size_t>(size));
     std::ifstream in(file, std::ios::binary);
     if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
@@ -80,8 +82,10 @@ void CheckSmiPort(TomlFields& fields, const std::string& key) {
         int64_t first, last;
         const char* device;
     };
-    const Owner owners[] = {{0x61, 0x61, "the refresh port"},   {0x70, 0x75, "the CMOS"},
-                            {0x92, 0x92, "the A20 gate and fast reset"}, {0x3DA, 0x3DA, "the colour adapter"},
+    const Owner owners[] = {{0x61, 0x61, "the refresh port"},
+                            {0x70, 0x75, "the CMOS"},
+                            {0x92, 0x92, "the A20 gate and fast reset"},
+                            {0x3DA, 0x3DA, "the colour adapter"},
                             {0xCF8, 0xCFF, "the PCI configuration ports"}};
     for (const Owner& owner : owners) {
         if (*port >= owner.first && *port <= owner.last) {
@@ -155,11 +159,14 @@ std::optional<AcpiConfig> ReadAcpi(TomlFields& root, const Reading& reading) {
     if (revision && *revision == 1) fields->Fail("rsdp_revision", *fields->Node("rsdp_revision"), "must be 0 or 2");
     acpi.rsdpRevision = static_cast<uint8_t>(revision.value_or(acpi.rsdpRevision));
     uint32_t rsdpSize = acpi.rsdpRevision == 0 ? 20 : 36;
-    acpi.rsdpAddress = static_cast<uint32_t>(fields->Integer("rsdp_address", kRomBase, kRomEnd - rsdpSize, acpi.rsdpAddress));
-    if (acpi.rsdpAddress % 16 != 0) fields->Fail("rsdp_address", *fields->Node("rsdp_address"), "must be a multiple of 16");
+    acpi.rsdpAddress =
+        static_cast<uint32_t>(fields->Integer("rsdp_address", kRomBase, kRomEnd - rsdpSize, acpi.rsdpAddress));
+    if (acpi.rsdpAddress % 16 != 0)
+        fields->Fail("rsdp_address", *fields->Node("rsdp_address"), "must be a multiple of 16");
     if (std::optional<int64_t> tables = fields->Integer("tables_address", 0, kU32)) {
         if (!IsBackedMemory(static_cast<uint64_t>(*tables), kAcpiTablesRoom, reading.ramBytes)) {
-            fields->Fail("tables_address", *fields->Node("tables_address"), "the tables need 4 KiB of RAM or ROM there");
+            fields->Fail("tables_address", *fields->Node("tables_address"),
+                         "the tables need 4 KiB of RAM or ROM there");
         }
         acpi.tablesAddress = static_cast<uint32_t>(*tables);
     }
@@ -191,11 +198,13 @@ std::vector<MemoryImage> ReadMemoryImages(TomlFields& root, const Reading& readi
         MemoryImage image{static_cast<uint32_t>(*address), ReadImageFile(fields, "file", reading)};
         if (!IsBackedMemory(image.address, image.bytes.size(), reading.ramBytes)) {
             fields.Fail("address", *fields.Node("address"),
-                        "the image (" + std::to_string(image.bytes.size()) + " bytes) does not lie wholly in RAM or ROM");
+                        "the image (" + std::to_string(image.bytes.size()) +
+                            " bytes) does not lie wholly in RAM or ROM");
         }
         for (const MemoryImage& other : images) {
             if (Overlap(image.address, image.bytes.size(), other.address, other.bytes.size())) {
-                fields.Fail("address", *fields.Node("address"), "the image overlaps the one at " + host::HexLiteral(other.address));
+                fields.Fail("address", *fields.Node("address"),
+                            "the image overlaps the one at " + host::HexLiteral(other.address));
             }
         }
         fields.Finish();
@@ -235,7 +244,8 @@ NvramConfig ReadNvram(TomlFields& root, const Reading& reading) {
         bool hasData = v.Node("data") != nullptr, hasFile = v.Node("file") != nullptr;
         if (hasData == hasFile) v.Fail("data", "give exactly one of data and file");
         variable.data = hasData ? ReadBytes(v, "data") : ReadImageFile(v, "file", reading);
-        if (!seen.insert({variable.name, variable.guid}).second) v.Fail("name", *v.Node("name"), "variable given twice");
+        if (!seen.insert({variable.name, variable.guid}).second)
+            v.Fail("name", *v.Node("name"), "variable given twice");
         v.Finish();
         nvram.variables.push_back(std::move(variable));
     }
@@ -360,7 +370,8 @@ void ReadCpu(TomlFields& root, Board& board) {
     for (TomlFields& f : fields->Tables("msr")) {
         std::optional<int64_t> index = f.Integer("index", 0, kU32);
         if (!index) f.Fail("index", "missing");
-        if (!msrs.insert(static_cast<uint32_t>(*index)).second) f.Fail("index", *f.Node("index"), "register given twice");
+        if (!msrs.insert(static_cast<uint32_t>(*index)).second)
+            f.Fail("index", *f.Node("index"), "register given twice");
         board.msrs[static_cast<uint32_t>(*index)] = ReadMsrValue(f);
         f.Finish();
     }
@@ -372,7 +383,8 @@ void ReadCmos(TomlFields& root, Board& board) {
     if (!fields) return;
     if (std::optional<int64_t> port = fields->Integer("upper_bank_port", 0, kU16)) {
         if (*port != 0 && *port != 0x72 && *port != 0x74) {
-            fields->Fail("upper_bank_port", *fields->Node("upper_bank_port"), "must be 0x72, 0x74 or 0 (no upper bank)");
+            fields->Fail("upper_bank_port", *fields->Node("upper_bank_port"),
+                         "must be 0x72, 0x74 or 0 (no upper bank)");
         }
         board.cmos.upperBankPort = static_cast<uint16_t>(*port);
     }
@@ -400,8 +412,8 @@ void CheckFirmwareLayout(TomlFields& root, const FirmwareConfig& firmware) {
         if (!firmware.acpi) continue;
         uint32_t rsdpSize = firmware.acpi->rsdpRevision == 0 ? 20 : 36;
         if (Overlap(at, kInfoBlockSize, firmware.acpi->rsdpAddress, rsdpSize)) {
-            root.Fail("acpi", "the RSDP at " + host::HexLiteral(firmware.acpi->rsdpAddress) + " overlaps the information block at " +
-                                  host::HexLiteral(at));
+            root.Fail("acpi", "the RSDP at " + host::HexLiteral(firmware.acpi->rsdpAddress) +
+                                  " overlaps the information block at " + host::HexLiteral(at));
         }
         if (firmware.acpi->tablesAddress &&
             Overlap(at, kInfoBlockSize, *firmware.acpi->tablesAddress, kAcpiTablesRoom)) {
@@ -412,8 +424,8 @@ void CheckFirmwareLayout(TomlFields& root, const FirmwareConfig& firmware) {
     if (firmware.acpi && firmware.acpi->tablesAddress) {
         uint32_t rsdpSize = firmware.acpi->rsdpRevision == 0 ? 20 : 36;
         if (Overlap(firmware.acpi->rsdpAddress, rsdpSize, *firmware.acpi->tablesAddress, kAcpiTablesRoom)) {
-            root.Fail("acpi", "the tables at " + host::HexLiteral(*firmware.acpi->tablesAddress) + " overlap the RSDP at " +
-                                  host::HexLiteral(firmware.acpi->rsdpAddress));
+            root.Fail("acpi", "the tables at " + host::HexLiteral(*firmware.acpi->tablesAddress) +
+                                  " overlap the RSDP at " + host::HexLiteral(firmware.acpi->rsdpAddress));
         }
     }
 }

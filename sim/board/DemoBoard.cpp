@@ -1,7 +1,7 @@
-#include "sim/board/BoardFile.h"
-
 #include <cstdio>
 #include <cstdlib>
+
+#include "sim/board/BoardFile.h"
 
 namespace sim {
 namespace {

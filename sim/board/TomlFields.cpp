@@ -1,8 +1,8 @@
 #include "sim/board/TomlFields.h"
 
-#include "host/ShownText.h"
-
 #include <cstdio>
+
+#include "host/ShownText.h"
 
 namespace sim {
 namespace {
@@ -24,8 +24,10 @@ const char* TypeName(toml::node_type type) {
 
 std::string Number(int64_t value) {
     char text[32];
-    if (value >= 0x100) std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(value));
-    else std::snprintf(text, sizeof text, "%lld", static_cast<long long>(value));
+    if (value >= 0x100)
+        std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(value));
+    else
+        std::snprintf(text, sizeof text, "%lld", static_cast<long long>(value));
     return text;
 }
 
@@ -81,7 +83,8 @@ std::optional<std::string> TomlFields::Text(const std::string& key, size_t maxLe
         Fail(key, *node, "\"" + host::ShownText(text->get()) + "\" holds a NUL character");
     }
     if (text->get().size() > maxLength) {
-        Fail(key, *node, "\"" + host::ShownText(text->get()) + "\" is longer than " + std::to_string(maxLength) + " bytes");
+        Fail(key, *node,
+             "\"" + host::ShownText(text->get()) + "\" is longer than " + std::to_string(maxLength) + " bytes");
     }
     return text->get();
 }

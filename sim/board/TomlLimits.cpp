@@ -24,12 +24,14 @@ public:
                 parts_ = 1;
                 break;
             case '.':
-                if (++parts_ > kMaxKeyParts) return Passed("a dotted key or table header of more than", kMaxKeyParts, "parts");
+                if (++parts_ > kMaxKeyParts)
+                    return Passed("a dotted key or table header of more than", kMaxKeyParts, "parts");
                 break;
             case '[':
             case '{':
                 parts_ = 1;
-                if (++depth_ > kMaxNesting) return Passed("arrays, inline tables or brackets nested more than", kMaxNesting, "deep");
+                if (++depth_ > kMaxNesting)
+                    return Passed("arrays, inline tables or brackets nested more than", kMaxNesting, "deep");
                 break;
             case ']':
             case '}':
@@ -69,7 +71,7 @@ private:
         while (at_ < text_.size()) {
             char c = text_[at_];
             if (c == '\n') {
-                if (!multiLine) return;   // an unterminated string: the parser says so
+                if (!multiLine) return; // an unterminated string: the parser says so
                 ++line_;
             }
             if (c == '\\' && quote == '"') {

@@ -9,9 +9,9 @@
 
 namespace sim {
 
-constexpr int kMaxKeyParts = 32;        // parts of one dotted key or table header
-constexpr int kMaxNesting = 32;         // arrays and inline tables (and the header's brackets) inside each other
-constexpr int kMaxKeys = 65536;         // key/value pairs in the whole text
+constexpr int kMaxKeyParts = 32; // parts of one dotted key or table header
+constexpr int kMaxNesting = 32;  // arrays and inline tables (and the header's brackets) inside each other
+constexpr int kMaxKeys = 65536;  // key/value pairs in the whole text
 
 // One line ("ORIGIN:LINE: ... (at most N)") naming the limit the text
 // passes first; nothing when it keeps them all. Strings and comments are

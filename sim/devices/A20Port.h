@@ -3,9 +3,9 @@
 // (fast reset) restarts the machine.
 #include <cstdint>
 
+#include "host/RunEnd.h"
 #include "sim/PhysicalMemory.h"
 #include "sim/PortBus.h"
-#include "host/RunEnd.h"
 
 namespace sim {
 

@@ -6,8 +6,8 @@ namespace {
 
 constexpr uint8_t StatusB = 0x0B;
 constexpr uint8_t StatusD = 0x0D;
-constexpr uint8_t kBinary = 0x04;  // status B: binary, not BCD
-constexpr uint8_t kSet = 0x80;     // status B: updates halted
+constexpr uint8_t kBinary = 0x04; // status B: binary, not BCD
+constexpr uint8_t kSet = 0x80;    // status B: updates halted
 
 uint8_t FromBcd(uint8_t v, bool binary) { return binary ? v : static_cast<uint8_t>((v >> 4) * 10 + (v & 0x0F)); }
 uint8_t ToBcd(unsigned v, bool binary) {
@@ -37,9 +37,7 @@ void Cmos::ClaimPorts(PortBus& bus) {
     if (upperPort_ == 0x72 || upperPort_ == 0x74) bus.Claim(upperPort_, 2, this);
 }
 
-bool Cmos::UpdateInProgress() const {
-    return stuck_ || time_.Microseconds() % kSecond >= kSecond - kUpdateWindow;
-}
+bool Cmos::UpdateInProgress() const { return stuck_ || time_.Microseconds() % kSecond >= kSecond - kUpdateWindow; }
 
 void Cmos::CatchUp() {
     uint64_t seconds = time_.Microseconds() / kSecond;
@@ -70,7 +68,7 @@ void Cmos::WriteStandard(uint8_t index, uint8_t value) {
     CatchUp();
     index &= 0x7Fu;
     if (index == StatusA) value &= static_cast<uint8_t>(~kUpdateInProgress);
-    if (index == StatusD) return;  // read-only
+    if (index == StatusD) return; // read-only
     standard_[index] = value;
 }
 
@@ -94,7 +92,7 @@ bool Cmos::In(uint16_t port, unsigned bytes, uint32_t& value) {
         value = upper_[upperIndex_];
         return true;
     }
-    return false;  // the index ports are write-only
+    return false; // the index ports are write-only
 }
 
 bool Cmos::Out(uint16_t port, unsigned bytes, uint32_t value) {

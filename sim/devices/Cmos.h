@@ -18,7 +18,7 @@ namespace sim {
 class Cmos : public PortDevice {
 public:
     static constexpr uint64_t kSecond = 1000000;
-    static constexpr uint64_t kUpdateWindow = 244 + 1984;  // flag set before each second's end
+    static constexpr uint64_t kUpdateWindow = 244 + 1984; // flag set before each second's end
     static constexpr uint8_t StatusA = 0x0A;
     static constexpr uint8_t kUpdateInProgress = 0x80;
 
@@ -37,7 +37,7 @@ public:
     void SetRegister(uint8_t index, uint8_t value);
 
 private:
-    void CatchUp();  // applies the updates that machine time has passed
+    void CatchUp(); // applies the updates that machine time has passed
     uint8_t ReadStandard(uint8_t index);
     void WriteStandard(uint8_t index, uint8_t value);
 
@@ -48,7 +48,7 @@ private:
     std::array<uint8_t, 128> upper_{};
     uint8_t index_ = 0;
     uint8_t upperIndex_ = 0;
-    uint64_t updatedSeconds_ = 0;  // whole seconds of machine time already applied
+    uint64_t updatedSeconds_ = 0; // whole seconds of machine time already applied
 };
 
 } // namespace sim

@@ -19,7 +19,8 @@ PciFunction::PciFunction(const PciFunctionConfig& config) {
 
 uint32_t PciFunction::Get(uint16_t reg, unsigned bytes) const {
     uint32_t value = 0;
-    for (unsigned i = 0; i < bytes && reg + i < kSpaceBytes; ++i) value |= static_cast<uint32_t>(space_[reg + i]) << (8 * i);
+    for (unsigned i = 0; i < bytes && reg + i < kSpaceBytes; ++i)
+        value |= static_cast<uint32_t>(space_[reg + i]) << (8 * i);
     return value;
 }
 

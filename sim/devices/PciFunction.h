@@ -23,7 +23,7 @@ public:
 
 protected:
     uint32_t Get(uint16_t reg, unsigned bytes) const;
-    void Put(uint16_t reg, unsigned bytes, uint32_t value);  // honours read-only bytes
+    void Put(uint16_t reg, unsigned bytes, uint32_t value); // honours read-only bytes
 
 private:
     static bool ReadOnly(uint16_t reg) { return reg < 4 || (reg >= 8 && reg < 0x0C) || reg == 0x0E; }

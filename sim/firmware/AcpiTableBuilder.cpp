@@ -15,8 +15,8 @@ using Bytes = std::vector<uint8_t>;
 
 constexpr uint32_t kHeaderSize = 36;
 constexpr uint32_t kFacsSize = 64;
-constexpr uint32_t kFacpSizeV1 = 116;   // ACPI 1.0 layout
-constexpr uint32_t kFacpSizeV3 = 244;   // ACPI 2.0 layout with the 64-bit fields
+constexpr uint32_t kFacpSizeV1 = 116; // ACPI 1.0 layout
+constexpr uint32_t kFacpSizeV3 = 244; // ACPI 2.0 layout with the 64-bit fields
 constexpr char kOemTableId[] = "SIMBOARD";
 constexpr char kCreatorId[] = "TVXS";
 constexpr uint32_t kCreatorRevision = 0x20261201;
@@ -25,7 +25,7 @@ constexpr uint32_t kCreatorRevision = 0x20261201;
 constexpr uint16_t kSciInterrupt = 9;
 constexpr uint8_t kAcpiEnable = 0xA0, kAcpiDisable = 0xA1;
 constexpr uint32_t kPmBase = 0x800;
-constexpr uint32_t kFacpFlags = 0x0001 | 0x0004 | 0x0010 | 0x0020 | 0x0080;  // WBINVD, C1, PWR/SLP button, RTC S4
+constexpr uint32_t kFacpFlags = 0x0001 | 0x0004 | 0x0010 | 0x0020 | 0x0080; // WBINVD, C1, PWR/SLP button, RTC S4
 
 uint32_t AlignUp(uint32_t value, uint32_t alignment) { return (value + alignment - 1) & ~(alignment - 1); }
 
@@ -54,7 +54,7 @@ Bytes Facs(uint8_t version) {
     Bytes facs(kFacsSize);
     std::memcpy(facs.data(), "FACS", 4);
     le::Put32(&facs[4], kFacsSize);
-    le::Put32(&facs[8], 0x00005A17);   // hardware signature
+    le::Put32(&facs[8], 0x00005A17); // hardware signature
     facs[32] = version;
     return facs;
 }
@@ -64,23 +64,23 @@ Bytes FacpBody(const AcpiConfig& config, uint32_t facs, uint32_t dsdt, bool exte
     auto at = [&](size_t tableOffset) { return &body[tableOffset - kHeaderSize]; };
     le::Put32(at(36), facs);
     le::Put32(at(40), dsdt);
-    if (extended) *at(45) = 1;               // preferred profile: desktop
+    if (extended) *at(45) = 1; // preferred profile: desktop
     le::Put16(at(46), kSciInterrupt);
     le::Put32(at(48), config.smiCommandPort);
     *at(52) = kAcpiEnable;
     *at(53) = kAcpiDisable;
-    le::Put32(at(56), kPmBase);                // PM1a event block
-    le::Put32(at(64), kPmBase + 4);            // PM1a control block
-    le::Put32(at(76), kPmBase + 8);            // PM timer
-    le::Put32(at(80), kPmBase + 0x20);         // GPE0 block
-    *at(88) = 4;                             // PM1 event length
-    *at(89) = 2;                             // PM1 control length
-    *at(91) = 4;                             // PM timer length
-    *at(92) = 8;                             // GPE0 block length
-    le::Put16(at(96), 101);                    // C2 not supported
-    le::Put16(at(98), 1001);                   // C3 not supported
-    *at(108) = 0x32;                         // CMOS century register
-    if (extended) le::Put16(at(109), 0x0003);  // legacy devices, 8042
+    le::Put32(at(56), kPmBase);               // PM1a event block
+    le::Put32(at(64), kPmBase + 4);           // PM1a control block
+    le::Put32(at(76), kPmBase + 8);           // PM timer
+    le::Put32(at(80), kPmBase + 0x20);        // GPE0 block
+    *at(88) = 4;                              // PM1 event length
+    *at(89) = 2;                              // PM1 control length
+    *at(91) = 4;                              // PM timer length
+    *at(92) = 8;                              // GPE0 block length
+    le::Put16(at(96), 101);                   // C2 not supported
+    le::Put16(at(98), 1001);                  // C3 not supported
+    *at(108) = 0x32;                          // CMOS century register
+    if (extended) le::Put16(at(109), 0x0003); // legacy devices, 8042
     le::Put32(at(112), kFacpFlags);
     if (extended) {
         // Reset register: port CF9h, value 06h.
@@ -89,7 +89,7 @@ Bytes FacpBody(const AcpiConfig& config, uint32_t facs, uint32_t dsdt, bool exte
         *at(119) = 1;
         le::Put64(at(120), 0xCF9);
         *at(128) = 0x06;
-        le::Put64(at(140), dsdt);              // X_DSDT; X_FIRMWARE_CTRL stays 0
+        le::Put64(at(140), dsdt); // X_DSDT; X_FIRMWARE_CTRL stays 0
     }
     return body;
 }
@@ -98,8 +98,10 @@ Bytes PointerTable(const char* signature, const std::vector<uint32_t>& pointers,
                    const AcpiConfig& config) {
     Bytes body(pointers.size() * width);
     for (size_t i = 0; i < pointers.size(); ++i) {
-        if (width == 8) le::Put64(&body[i * 8], pointers[i]);
-        else le::Put32(&body[i * 4], pointers[i]);
+        if (width == 8)
+            le::Put64(&body[i * 8], pointers[i]);
+        else
+            le::Put32(&body[i * 4], pointers[i]);
     }
     return Table(signature, 1, body, config);
 }
@@ -146,7 +148,7 @@ Bytes DsdtBody() {
 AcpiLayout BuildAcpiTables(const AcpiConfig& config, uint32_t tablesAddress) {
     AcpiLayout layout;
     bool extended = config.rsdpRevision >= 2;
-    uint8_t tableRevision = extended ? 2 : 1;   // DSDT revision 2: 64-bit integers
+    uint8_t tableRevision = extended ? 2 : 1; // DSDT revision 2: 64-bit integers
     uint32_t next = AlignUp(tablesAddress, 64);
     auto place = [&](uint32_t size) {
         uint32_t address = next;
@@ -180,7 +182,7 @@ AcpiLayout BuildAcpiTables(const AcpiConfig& config, uint32_t tablesAddress) {
     if (extended) layout.images.push_back({layout.xsdt, PointerTable("XSDT", pointers, 8, config)});
     if (config.facp) {
         layout.images.push_back({layout.facp, Table("FACP", extended ? 3 : 1,
-                                                     FacpBody(config, layout.facs, layout.dsdt, extended), config)});
+                                                    FacpBody(config, layout.facs, layout.dsdt, extended), config)});
         layout.images.push_back({layout.facs, Facs(extended ? 1 : 0)});
         layout.images.push_back({layout.dsdt, dsdt});
     }

@@ -11,11 +11,11 @@
 namespace sim {
 
 struct AcpiLayout {
-    std::vector<MemoryImage> images;   // every structure, in the order listed below
+    std::vector<MemoryImage> images; // every structure, in the order listed below
     uint32_t rsdp = 0;
     uint32_t rsdt = 0;
-    uint32_t xsdt = 0;                 // 0 without one
-    uint32_t facp = 0;                 // these three are 0 without a FACP
+    uint32_t xsdt = 0; // 0 without one
+    uint32_t facp = 0; // these three are 0 without a FACP
     uint32_t facs = 0;
     uint32_t dsdt = 0;
     std::vector<uint32_t> ssdts;

@@ -3,9 +3,9 @@
 namespace sim::aml {
 namespace {
 
-constexpr uint8_t kZeroOp = 0x00, kOneOp = 0x01, kBytePrefix = 0x0A, kWordPrefix = 0x0B,
-                  kDWordPrefix = 0x0C, kNameOp = 0x08, kScopeOp = 0x10, kPackageOp = 0x12,
-                  kExtOpPrefix = 0x5B, kDeviceOp = 0x82, kRootChar = 0x5C;
+constexpr uint8_t kZeroOp = 0x00, kOneOp = 0x01, kBytePrefix = 0x0A, kWordPrefix = 0x0B, kDWordPrefix = 0x0C,
+                  kNameOp = 0x08, kScopeOp = 0x10, kPackageOp = 0x12, kExtOpPrefix = 0x5B, kDeviceOp = 0x82,
+                  kRootChar = 0x5C;
 
 void Append(Bytes& out, const Bytes& more) { out.insert(out.end(), more.begin(), more.end()); }
 
@@ -20,7 +20,7 @@ Bytes PkgLength(size_t contentLength) {
             return out;
         }
     }
-    return {};  // over 256 MiB: never built here
+    return {}; // over 256 MiB: never built here
 }
 
 Bytes NameString(const std::string& name) {

@@ -12,15 +12,15 @@
 namespace sim {
 
 struct InfoBlockConfig {
-    std::string model;          // ModelName, up to 32 characters
-    char phase = 'P';           // PhaseCode
+    std::string model; // ModelName, up to 32 characters
+    char phase = 'P';  // PhaseCode
     uint8_t major = 1;
     uint8_t minor = 0;
-    char revision = '0';        // Revison character
+    char revision = '0'; // Revison character
     uint16_t year = 2026;
     uint8_t month = 1;
     uint8_t day = 1;
-    std::string tag;            // up to 5 characters
+    std::string tag; // up to 5 characters
     uint8_t minMajor = 1;
     uint8_t minMinor = 0;
     uint32_t address = 0xF8000; // in E0000h-FFFFFh
@@ -32,19 +32,19 @@ struct InfoBlockConfig {
 
 struct AcpiConfig {
     uint16_t smiCommandPort = 0xB2;
-    uint8_t rsdpRevision = 0;            // 0 or 2 (2 adds an XSDT)
-    uint32_t rsdpAddress = 0xF6A20;      // 16-byte boundary in E0000h-FFFFFh
+    uint8_t rsdpRevision = 0;              // 0 or 2 (2 adds an XSDT)
+    uint32_t rsdpAddress = 0xF6A20;        // 16-byte boundary in E0000h-FFFFFh
     std::optional<uint32_t> tablesAddress; // none: the top 64 KiB of RAM
-    bool facp = true;                    // false: the RSDT lists no FACP, FACS or DSDT
+    bool facp = true;                      // false: the RSDT lists no FACP, FACS or DSDT
     uint8_t ssdtCount = 0;
-    std::string oemId = "DEMO";          // up to 6 characters
+    std::string oemId = "DEMO"; // up to 6 characters
 };
 
 struct SmiConfig {
-    std::optional<uint16_t> port;     // defaults to the ACPI SMI command port
-    bool handler = true;              // false: nothing answers the SMI
-    std::vector<uint8_t> setStatus;   // answered to the first sets, in order
-    std::vector<uint8_t> getStatus;   // answered to the first gets, in order
+    std::optional<uint16_t> port;   // defaults to the ACPI SMI command port
+    bool handler = true;            // false: nothing answers the SMI
+    std::vector<uint8_t> setStatus; // answered to the first sets, in order
+    std::vector<uint8_t> getStatus; // answered to the first gets, in order
 };
 
 struct NvramVariable {
@@ -55,8 +55,8 @@ struct NvramVariable {
 };
 
 struct NvramConfig {
-    uint32_t capacity = 64u << 10;          // bytes of names and data the store holds
-    std::vector<NvramVariable> variables;   // the store's content when a run names no folder
+    uint32_t capacity = 64u << 10;        // bytes of names and data the store holds
+    std::vector<NvramVariable> variables; // the store's content when a run names no folder
 };
 
 struct MemoryImage {
@@ -65,8 +65,8 @@ struct MemoryImage {
 };
 
 struct FirmwareConfig {
-    std::vector<InfoBlockConfig> blocks;   // empty: no information block
-    std::optional<AcpiConfig> acpi;        // none: no ACPI tables
+    std::vector<InfoBlockConfig> blocks; // empty: no information block
+    std::optional<AcpiConfig> acpi;      // none: no ACPI tables
     SmiConfig smi;
     NvramConfig nvram;
     std::vector<MemoryImage> memory;

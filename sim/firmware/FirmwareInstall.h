@@ -18,10 +18,10 @@
 namespace sim {
 
 struct InstalledFirmware {
-    std::string error;                            // empty when everything was put in place
-    std::shared_ptr<SmiVariableHandler> handler;  // none when the board's handler is off
-    uint16_t smiPort = 0;                         // where the handler listens
-    AcpiLayout acpi;                              // where the tables went (empty without ACPI)
+    std::string error;                           // empty when everything was put in place
+    std::shared_ptr<SmiVariableHandler> handler; // none when the board's handler is off
+    uint16_t smiPort = 0;                        // where the handler listens
+    AcpiLayout acpi;                             // where the tables went (empty without ACPI)
 };
 
 // The store must outlive the PC's use of the handler.

@@ -74,12 +74,13 @@ std::optional<std::string> ApplyFlash(Board& board, const fs::path& folder) {
     std::error_code error;
     if (!fs::exists(file, error)) return std::nullopt;
     const InfoBlockConfig* running = RunningBlock(board);
-    if (running == nullptr) return std::nullopt;   // nothing to compare the image's blocks with
+    if (running == nullptr) return std::nullopt; // nothing to compare the image's blocks with
     const std::string model = staged::ModelNoDots(FirmwareInfoBlock::FromBytes(BuildInfoBlock(*running).data()));
     std::vector<uint8_t> found;
     try {
         staged::ForEachInfoBlock(file.string(), [&](uint64_t, const std::vector<uint8_t>& bytes) {
-            if (staged::IsValidInfoBlock(bytes) && staged::IsForModel(FirmwareInfoBlock::FromBytes(bytes.data()), model)) {
+            if (staged::IsValidInfoBlock(bytes) &&
+                staged::IsForModel(FirmwareInfoBlock::FromBytes(bytes.data()), model)) {
                 found = bytes;
             }
         });

@@ -23,9 +23,8 @@ constexpr size_t kGuidTextSize = 36;
 
 bool IsStorableName(const std::u16string& name) {
     if (name.empty()) return false;
-    return std::none_of(name.begin(), name.end(), [](char16_t c) {
-        return c == 0 || c == u'/' || (c >= 0xD800 && c <= 0xDFFF);
-    });
+    return std::none_of(name.begin(), name.end(),
+                        [](char16_t c) { return c == 0 || c == u'/' || (c >= 0xD800 && c <= 0xDFFF); });
 }
 
 bool IsNonVolatile(uint32_t attributes) { return (attributes & kAttributeNonVolatile) != 0; }
@@ -88,7 +87,8 @@ const NvramVariable* NvramStore::Find(const std::u16string& name, const host::Gu
     return found == variables_.end() ? nullptr : &*found;
 }
 
-uint8_t NvramStore::Set(const std::u16string& name, const host::Guid& guid, uint32_t attributes, std::vector<uint8_t> data) {
+uint8_t NvramStore::Set(const std::u16string& name, const host::Guid& guid, uint32_t attributes,
+                        std::vector<uint8_t> data) {
     if (!IsStorableName(name)) return variable_status::kInvalidParameter;
     auto existing = Locate(name, guid);
     uint64_t freed = existing == variables_.end() ? 0 : Footprint(name, existing->data.size());
@@ -182,7 +182,7 @@ std::optional<std::string> NvramStore::Scan(const fs::path& folder, uint64_t lar
     for (const fs::directory_entry& entry : entries) {
         if (ParseFileName(entry.path().filename().string())) files.push_back(entry.path());
     }
-    std::sort(files.begin(), files.end());   // a stable order, whatever the directory gives
+    std::sort(files.begin(), files.end()); // a stable order, whatever the directory gives
 
     for (const fs::path& file : files) {
         std::string fileName = file.filename().string();
@@ -220,10 +220,10 @@ std::optional<std::string> NvramStore::Scan(const fs::path& folder, uint64_t lar
             skip("cannot read (" + std::string(std::strerror(errno)) + ")");
             continue;
         }
-        NvramVariable variable{name, guid, le::Get32(bytes.data()), std::vector<uint8_t>(bytes.begin() + 4, bytes.end())};
-        auto same = std::find_if(found.begin(), found.end(), [&](const Scanned& l) {
-            return l.variable.name == name && l.variable.guid == guid;
-        });
+        NvramVariable variable{name, guid, le::Get32(bytes.data()),
+                               std::vector<uint8_t>(bytes.begin() + 4, bytes.end())};
+        auto same = std::find_if(found.begin(), found.end(),
+                                 [&](const Scanned& l) { return l.variable.name == name && l.variable.guid == guid; });
         if (same == found.end()) {
             found.push_back({std::move(variable), size - 4, written, fileName, {}});
             continue;

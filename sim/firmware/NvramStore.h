@@ -89,7 +89,7 @@ private:
         uint64_t size;
         std::filesystem::file_time_type written;
         std::string fileName;
-        std::vector<std::string> others;   // other spellings of its GUID
+        std::vector<std::string> others; // other spellings of its GUID
     };
     // The variable files, one entry per variable; data over `largest` bytes
     // skipped, at most `keep` bytes of it read.

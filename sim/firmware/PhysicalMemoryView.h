@@ -10,7 +10,9 @@ namespace sim {
 class PhysicalMemoryView : public FirmwareMemory {
 public:
     explicit PhysicalMemoryView(PhysicalMemory& memory) : memory_(memory) {}
-    bool Read(uint32_t address, uint8_t* bytes, uint32_t count) override { return memory_.ReadBytes(address, bytes, count); }
+    bool Read(uint32_t address, uint8_t* bytes, uint32_t count) override {
+        return memory_.ReadBytes(address, bytes, count);
+    }
     bool Write(uint32_t address, const uint8_t* bytes, uint32_t count) override {
         return memory_.WriteBytes(address, bytes, count);
     }

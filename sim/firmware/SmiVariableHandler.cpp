@@ -77,8 +77,7 @@ uint8_t SmiVariableHandler::Serve(uint8_t function, uint32_t blockAddress, Firmw
     }
     std::optional<std::u16string> name = ReadName(le::Get32(&block[kNameAddressOffset]), memory);
     if (!name) return variable_status::kInvalidParameter;
-    return function == kGetFunction ? Get(block.data(), blockAddress, *name, memory)
-                                    : Set(block.data(), *name, memory);
+    return function == kGetFunction ? Get(block.data(), blockAddress, *name, memory) : Set(block.data(), *name, memory);
 }
 
 uint8_t SmiVariableHandler::Get(const uint8_t* block, uint32_t blockAddress, const std::u16string& name,

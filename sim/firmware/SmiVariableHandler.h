@@ -20,7 +20,7 @@ constexpr uint8_t kVariableCommand = 0xEF;
 constexpr uint8_t kGetFunction = 0x01;
 constexpr uint8_t kSetFunction = 0x03;
 constexpr uint32_t kVariableCallBlockSize = 40;
-constexpr uint32_t kMaxNameUnits = 512;   // terminator included
+constexpr uint32_t kMaxNameUnits = 512; // terminator included
 
 // One set the firmware carried out (a delete is a set of size 0).
 struct SetRecord {

@@ -62,8 +62,8 @@ BootReport BootUpdate(Board& board, NvramStore& store, const std::map<char, std:
         DeleteRequest(store, name, report);
         return report;
     }
-    if (auto failed = WriteFlash(folder, *path, report.request->imageOffset,
-                                 image.imageEnd - report.request->imageOffset)) {
+    if (auto failed =
+            WriteFlash(folder, *path, report.request->imageOffset, image.imageEnd - report.request->imageOffset)) {
         report.outcome = BootReport::Outcome::FlashFailed;
         report.reasons.push_back(*failed);
         return report;

@@ -25,12 +25,12 @@ namespace sim {
 struct BootReport {
     enum class Outcome { NoRequest, Updated, Refused, FlashFailed };
     Outcome outcome = Outcome::NoRequest;
-    std::optional<FirmwareInfoBlock> before;        // the running block before the boot
-    std::optional<FirmwareInfoBlock> after;         // and after it
-    std::vector<uint8_t> requestData;               // the request's data, when there was one
+    std::optional<FirmwareInfoBlock> before; // the running block before the boot
+    std::optional<FirmwareInfoBlock> after;  // and after it
+    std::vector<uint8_t> requestData;        // the request's data, when there was one
     std::optional<staged::FlashRequestData> request;
-    std::string stagingFile;                        // host path, when the file was found
-    std::vector<std::string> reasons;               // why the update was refused or failed
+    std::string stagingFile;          // host path, when the file was found
+    std::vector<std::string> reasons; // why the update was refused or failed
     std::string versionNote;
     bool requestDeleted = false;
 };

@@ -7,7 +7,7 @@
 namespace {
 // Device information bit 7: handle 1 is a character device, not a file.
 constexpr uint16_t CharacterDevice = 0x80;
-}
+} // namespace
 
 ConsoleStream::ConsoleStream() : screen_(platform::Current().screen) {
     former_ = Console().rdbuf();

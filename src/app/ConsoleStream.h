@@ -11,7 +11,7 @@
 namespace platform {
 class File;
 class Screen;
-}
+} // namespace platform
 
 class ConsoleStream : public StreamBuffer {
 public:

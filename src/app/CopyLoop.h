@@ -12,8 +12,8 @@ constexpr uint32_t CopyPieceSize = 0x8000;
 
 enum class CopyOutcome {
     Done,
-    NoMemory,     // a piece buffer could not be had
-    WriteFailed,  // the destination took fewer bytes than given
+    NoMemory,    // a piece buffer could not be had
+    WriteFailed, // the destination took fewer bytes than given
 };
 
 // Seeks the source to its start first.

@@ -52,7 +52,8 @@ String ProgramPath(int argc, char** argv) {
 }
 
 void PrintBanner() {
-    Console() << SetColour(ColourYellow) << "Tolvex " << "v1.0.24" << SetColour(ColourNormal);
+    Console() << SetColour(ColourYellow) << "Tolvex "
+              << "v1.0.24" << SetColour(ColourNormal);
     Printf("\n\r");
 }
 
@@ -159,5 +160,5 @@ int ToolMain(int argc, char** argv) {
     if (!options.C && !options.Silent) platform::Current().dos->RunCommand("pause");
     platform::Current().bios->SetWarmBootFlag(WarmBootFlag);
     platform::Current().bios->Restart();
-    return StatusDone;  // not reached: the restart does not come back
+    return StatusDone; // not reached: the restart does not come back
 }

@@ -23,7 +23,7 @@ constexpr uint16_t FlagNOX = 0x8000;
 constexpr const char* FlashRequestName = "NoxELUtility";
 // BBD1FC96-035D-41E6-A79C-7C5F9DAC5108, first three fields little-endian.
 extern const uint8_t FlashRequestGuid[16];
-constexpr uint32_t FlashRequestAttributes = 7;  // non-volatile, boot and run-time access
+constexpr uint32_t FlashRequestAttributes = 7; // non-volatile, boot and run-time access
 constexpr uint8_t RequestFormat = 2;
 constexpr uint32_t FlashRequestHeaderSize = 9;
 

@@ -11,9 +11,9 @@ class File;
 }
 
 constexpr int16_t ImageAccepted = 0;
-constexpr int16_t ImageTooOld = 1;       // a block for this model, version below the minimum
-constexpr int16_t ImageOtherModel = 2;   // no block for this model
-constexpr int16_t ImageNoBuffer = -1;    // CheckImageInBuffer without a buffer
+constexpr int16_t ImageTooOld = 1;     // a block for this model, version below the minimum
+constexpr int16_t ImageOtherModel = 2; // no block for this model
+constexpr int16_t ImageNoBuffer = -1;  // CheckImageInBuffer without a buffer
 
 // Scans the whole file; when several blocks carry the model's name the
 // last one decides. Moves the file position.

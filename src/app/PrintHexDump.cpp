@@ -11,8 +11,7 @@ void HexDump(const uint8_t* bytes, int16_t count) {
     int16_t width = String::HexMin(static_cast<uint32_t>(count - 1), 1).TextLength();
 
     for (int16_t i = 0; i < width; ++i) out << ' ';
-    out << " 00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F   0123456789ABCDEF"
-        << Endl;
+    out << " 00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F   0123456789ABCDEF" << Endl;
     for (int32_t row = 0; 16 * row < count; ++row) {
         int32_t start = 16 * row;
         out << String::HexMin(static_cast<uint32_t>(start), width).Text() << ' ';

@@ -56,8 +56,7 @@ CopyOutcome WriteAll(platform::File& file, const uint8_t* bytes, uint32_t count)
     return file.Write(bytes, count) == count ? CopyOutcome::Done : CopyOutcome::WriteFailed;
 }
 
-bool StageNamedImage(platform::File& package, uint32_t length, const String& stagingPath,
-                     PlaceOffsetRecord& record) {
+bool StageNamedImage(platform::File& package, uint32_t length, const String& stagingPath, PlaceOffsetRecord& record) {
     record.SetImageOffset(NamedImageOffset);
     PackageTrailer trailer = MakePackageTrailer(record.ImageOffset());
     TemporaryCopy staging = CreateStagingFile(stagingPath);
@@ -68,8 +67,7 @@ bool StageNamedImage(platform::File& package, uint32_t length, const String& sta
     return FinishStagingFile(std::move(staging), stagingPath, outcome);
 }
 
-bool StageOwnPackage(platform::File& package, uint32_t length, const String& stagingPath,
-                     PlaceOffsetRecord& record) {
+bool StageOwnPackage(platform::File& package, uint32_t length, const String& stagingPath, PlaceOffsetRecord& record) {
     if (!FindPlaceOffset(package, record)) {
         Console() << "Could not find Place_Offset sturct !!" << Endl;
         return false;

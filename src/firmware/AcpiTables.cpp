@@ -20,7 +20,7 @@ constexpr uint32_t kBlockLength = 256;
 constexpr uint32_t kBoundary = 16;
 constexpr const char* kRsdpSignature = "RSD PTR ";
 constexpr uint32_t kRsdpSignatureLength = 8;
-constexpr uint32_t kSsdtScanBlocks = 32768;  // 8 MiB
+constexpr uint32_t kSsdtScanBlocks = 32768; // 8 MiB
 constexpr uint32_t kSleepWindow = 240;
 constexpr uint32_t kSleepPatternLength = 5;
 // The two bytes delivered lie 8 and 9 bytes after the pattern's start.
@@ -30,13 +30,9 @@ constexpr uint32_t kSleepMatchLength = kSleepValueOffset + 2;
 constexpr uint32_t kFacpMinimum = AcpiTables::kDsdtOffset + 4;
 
 // True when count bytes from address stay below 4 GiB.
-bool FitsBelow4G(uint32_t address, uint64_t count) {
-    return static_cast<uint64_t>(address) + count <= 0x100000000ull;
-}
+bool FitsBelow4G(uint32_t address, uint64_t count) { return static_cast<uint64_t>(address) + count <= 0x100000000ull; }
 
-String Signature(const uint8_t* header) {
-    return String(reinterpret_cast<const char*>(header), 4);
-}
+String Signature(const uint8_t* header) { return String(reinterpret_cast<const char*>(header), 4); }
 
 } // namespace
 
@@ -93,8 +89,8 @@ uint8_t AcpiTables::FindRsdp() {
             uint8_t sum = 0;
             for (uint32_t i = 0; i < kRsdpV1Length; ++i) sum = static_cast<uint8_t>(sum + candidate[i]);
             if (sum != 0) continue;
-            uint32_t length = candidate[kRsdpRevisionOffset] == 0 ? kRsdpV1Length
-                                                                   : le::Get32(candidate + kRsdpLengthOffset);
+            uint32_t length =
+                candidate[kRsdpRevisionOffset] == 0 ? kRsdpV1Length : le::Get32(candidate + kRsdpLengthOffset);
             if (!Append(address, length)) return 0;
             if (!Append(le::Get32(candidate + kRsdpRsdtOffset), 0)) return 0;
             return 1;
@@ -205,7 +201,7 @@ void AcpiTables::FindSsdts(const uint8_t* header) {
     uint8_t found[kHeaderLength];
     for (uint32_t b = 0; b < kSsdtScanBlocks; ++b) {
         uint64_t next = static_cast<uint64_t>(base) + static_cast<uint64_t>(kBlockLength) * b;
-        if (next + kBlockLength > 0x100000000ull) return;  // the scan stops at 4 GiB
+        if (next + kBlockLength > 0x100000000ull) return; // the scan stops at 4 GiB
         uint32_t address = static_cast<uint32_t>(next);
         TheHardware->ReadPhysPage(address, block);
         for (uint32_t offset = 0; offset < kBlockLength; offset += kBoundary) {

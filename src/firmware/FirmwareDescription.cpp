@@ -21,7 +21,7 @@ enum DescriptionLine : int16_t {
     kMonthLine,
     kDayLine,
     kTagLine,
-    kIgnoredLine,  // read by nobody
+    kIgnoredLine, // read by nobody
     kCheckSumLine,
 };
 
@@ -46,8 +46,7 @@ bool FirmwareInfo::BuildFromText(FirmwareInfoBlock& block, const char* fileName)
     if (signatureLine == -1) return false;
     // Field lines beyond the largest line number read as empty.
     auto line = [&](int16_t field) {
-        return signatureLine <= INT16_MAX - field ? file.LineAt(static_cast<int16_t>(signatureLine + field))
-                                                  : String();
+        return signatureLine <= INT16_MAX - field ? file.LineAt(static_cast<int16_t>(signatureLine + field)) : String();
     };
 
     FirmwareInfoBlock built;
@@ -76,10 +75,10 @@ uint16_t FirmwareInfo::EvaluateField(const String& text) {
         uint32_t b = Operand(text.AfterChar(op));
         uint32_t result = 0;
         switch (op) {
-            case '-': result = a - b; break;
-            case '+': result = a + b; break;
-            case '*': result = a * b; break;
-            default: result = b != 0 ? a / b : 0; break;
+        case '-': result = a - b; break;
+        case '+': result = a + b; break;
+        case '*': result = a * b; break;
+        default: result = b != 0 ? a / b : 0; break;
         }
         return static_cast<uint16_t>(result);
     }

@@ -26,9 +26,7 @@ void PrintLine(const char* label, const String& value) {
 } // namespace
 
 FirmwareInfo::FirmwareInfo()
-    : ModelText(String::kScratch),
-      ModelNoDots(String::kScratch),
-      VersionText(String::kScratch),
+    : ModelText(String::kScratch), ModelNoDots(String::kScratch), VersionText(String::kScratch),
       DateText(String::kScratch) {
     SearchResult = FindBlock(Block) ? 1 : 0;
     if (SearchResult == 0) return;
@@ -39,8 +37,8 @@ FirmwareInfo::FirmwareInfo()
     if (Block.Revison == '0' || Block.Revison == '\0') {
         VersionText = String::Format("%c%d.%02d", Block.PhaseCode, Block.MajorVersion, Block.MinorVersion);
     } else {
-        VersionText = String::Format("%c%d.%02d%c", Block.PhaseCode, Block.MajorVersion, Block.MinorVersion,
-                                     Block.Revison);
+        VersionText =
+            String::Format("%c%d.%02d%c", Block.PhaseCode, Block.MajorVersion, Block.MinorVersion, Block.Revison);
     }
     DateText = String::Format("%d/%02d/%02d", static_cast<int16_t>(Block.Year), Block.Month, Block.Day);
     CurBIOSMinMajor = Block.MinMajor;
@@ -53,10 +51,9 @@ bool FirmwareInfo::FindBlock(FirmwareInfoBlock& out) {
     // Each occurrence is tested once, in address order, so the loop ends
     // when the search runs out of occurrences.
     for (uint32_t n = 0; n <= UINT16_MAX; ++n) {
-        uint32_t address = TheHardware->FindInPhys(kRomStart, kRomLength,
-                                                   HardwareAccess::Occurrence(static_cast<uint16_t>(n)),
-                                                   FirmwareInfoBlock::kSignature,
-                                                   FirmwareInfoBlock::kSignatureLength);
+        uint32_t address =
+            TheHardware->FindInPhys(kRomStart, kRomLength, HardwareAccess::Occurrence(static_cast<uint16_t>(n)),
+                                    FirmwareInfoBlock::kSignature, FirmwareInfoBlock::kSignatureLength);
         if (address == HardwareAccess::NotFound) return false;
         TheHardware->ReadPhysBlock(address, bytes, FirmwareInfoBlock::kBytes);
         if (IsChecksumValid(bytes, FirmwareInfoBlock::kBytes)) {

@@ -4,9 +4,9 @@
 
 PointerList::PointerList()
     : head_(&headSentinel_),
-      tail_(&tailSentinel_),
-      headSentinel_{&tailSentinel_, &headSentinel_, nullptr},
-      tailSentinel_{&tailSentinel_, &headSentinel_, nullptr},
+      tail_(&tailSentinel_), headSentinel_{&tailSentinel_, &headSentinel_, nullptr}, tailSentinel_{&tailSentinel_,
+                                                                                                   &headSentinel_,
+                                                                                                   nullptr},
       count_(0) {}
 
 PointerList::~PointerList() { Clear(); }

@@ -106,7 +106,7 @@ int16_t TextFile::FindLine(const String& text, uint16_t skip, uint8_t mode) {
             if (skip == 0) return number;
             --skip;
         }
-        if (number == INT16_MAX) break;  // no further line number can be given
+        if (number == INT16_MAX) break; // no further line number can be given
     }
     return -1;
 }

@@ -84,8 +84,8 @@ bool VariableServices::CallTransport(Request& request, platform::Variables& tran
 bool VariableServices::Call(Request& request) {
     const platform::Services& services = platform::Current();
     if (services.variables != nullptr) return CallTransport(request, *services.variables);
-    if (PortFound != 1 || services.machine == nullptr || request.guid == nullptr ||
-        request.nameUnits == nullptr || request.nameBytes == 0) {
+    if (PortFound != 1 || services.machine == nullptr || request.guid == nullptr || request.nameUnits == nullptr ||
+        request.nameBytes == 0) {
         return false;
     }
     uint32_t dataSize = *request.dataSize;
@@ -140,24 +140,24 @@ bool VariableServices::SetWithRetry(Request& request) {
     return Call(request);
 }
 
-bool VariableServices::GetVariable(const char* name, const uint8_t guid[16], uint32_t* attributes,
-                                   uint32_t& dataSize, void* data) {
+bool VariableServices::GetVariable(const char* name, const uint8_t guid[16], uint32_t* attributes, uint32_t& dataSize,
+                                   void* data) {
     if (name == nullptr || data == nullptr) return false;
     std::vector<uint8_t> units = WideName(name);
     uint32_t size = dataSize;
-    Request request{kGetCommand, guid, units.data(), static_cast<uint32_t>(units.size()), attributes, &size,
-                    nullptr, data};
+    Request request{kGetCommand, guid,  units.data(), static_cast<uint32_t>(units.size()),
+                    attributes,  &size, nullptr,      data};
     if (!Call(request)) return false;
     dataSize = size;
     return true;
 }
 
-bool VariableServices::SetVariable(const char* name, const uint8_t guid[16], uint32_t attributes,
-                                   uint32_t dataSize, const void* data) {
+bool VariableServices::SetVariable(const char* name, const uint8_t guid[16], uint32_t attributes, uint32_t dataSize,
+                                   const void* data) {
     if (name == nullptr) return false;
     std::vector<uint8_t> units = WideName(name);
-    Request request{kSetCommand, guid, units.data(), static_cast<uint32_t>(units.size()), &attributes,
-                    &dataSize, data, nullptr};
+    Request request{kSetCommand, guid,      units.data(), static_cast<uint32_t>(units.size()),
+                    &attributes, &dataSize, data,         nullptr};
     return SetWithRetry(request);
 }
 
@@ -165,8 +165,8 @@ bool VariableServices::SetVariableWide(const uint8_t* name, const uint8_t guid[1
                                        uint32_t dataSize, const void* data) {
     int16_t length = WideString::UnitLength(name);
     if (length < 0 || length >= WideString::kMaxUnits) return false;
-    Request request{kSetCommand, guid, name, (static_cast<uint32_t>(length) + 1) * 2, &attributes,
-                    &dataSize, data, nullptr};
+    Request request{kSetCommand, guid,      name, (static_cast<uint32_t>(length) + 1) * 2,
+                    &attributes, &dataSize, data, nullptr};
     return SetWithRetry(request);
 }
 

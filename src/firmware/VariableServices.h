@@ -37,8 +37,7 @@ public:
     // Reads the variable into data, which holds dataSize bytes. On success
     // dataSize becomes the variable's size and *attributes (when given) its
     // attributes; on failure both are left as they were.
-    bool GetVariable(const char* name, const uint8_t guid[16], uint32_t* attributes, uint32_t& dataSize,
-                     void* data);
+    bool GetVariable(const char* name, const uint8_t guid[16], uint32_t* attributes, uint32_t& dataSize, void* data);
     // Writes dataSize bytes of data. A set answered with code 87h is made
     // once more and that second answer decides.
     bool SetVariable(const char* name, const uint8_t guid[16], uint32_t attributes, uint32_t dataSize,
@@ -56,12 +55,12 @@ private:
     struct Request {
         uint16_t command;
         const uint8_t* guid;
-        const uint8_t* nameUnits;  // UCS-2, terminator included
+        const uint8_t* nameUnits; // UCS-2, terminator included
         uint32_t nameBytes;
-        uint32_t* attributes;      // may be null
+        uint32_t* attributes; // may be null
         uint32_t* dataSize;
-        const void* dataIn;        // set
-        void* dataOut;             // get
+        const void* dataIn; // set
+        void* dataOut;      // get
     };
 
     // One SMI. On a failure answered by the firmware, request.command

@@ -1,11 +1,10 @@
-#include "hw/HardwareAccess.h"
-
 #include "base/LittleEndian.h"
+#include "hw/HardwareAccess.h"
 
 namespace {
 
 constexpr uint32_t FirstCandidateBase = 0xFE000000u;
-constexpr uint32_t CandidateFloor = 0xB0000000u;  // not itself a candidate
+constexpr uint32_t CandidateFloor = 0xB0000000u; // not itself a candidate
 constexpr uint32_t CandidateDistance = 0x02000000u;
 
 uint32_t ReplaceByte(uint32_t dword, uint8_t offset, uint8_t value) {

@@ -1,7 +1,7 @@
-#include "hw/HardwareAccess.h"
-
 #include <algorithm>
 #include <cstring>
+
+#include "hw/HardwareAccess.h"
 
 namespace {
 constexpr uint32_t WindowSize = 256;
@@ -19,12 +19,12 @@ uint32_t HardwareAccess::FindInPhys(uint32_t start, uint32_t length, Step step, 
     if (patternLength > MaxPatternLength) return NotFound;
     if (patternLength > 0 && pattern == nullptr) return NotFound;
     const uint64_t stride = step.value == 0 ? 1 : step.value;
-    const uint32_t span = std::max<uint32_t>(patternLength, 1);  // bytes a candidate needs in the range
+    const uint32_t span = std::max<uint32_t>(patternLength, 1); // bytes a candidate needs in the range
     uint16_t remainingMatches = occurrence.value;
     const uint8_t* wanted = static_cast<const uint8_t*>(pattern);
     uint8_t window[WindowSize];
 
-    uint64_t offset = 0;  // of the first untested candidate from start
+    uint64_t offset = 0; // of the first untested candidate from start
     while (offset + span <= length) {
         const uint32_t size = static_cast<uint32_t>(std::min<uint64_t>(WindowSize, length - offset));
         const uint32_t address = static_cast<uint32_t>(start + offset);

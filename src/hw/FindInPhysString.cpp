@@ -1,5 +1,4 @@
 #include "hw/HardwareAccess.h"
-
 #include "text/String.h"
 
 // A String pattern is its text over its declared length (bytes behind the

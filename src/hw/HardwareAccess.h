@@ -16,10 +16,10 @@ class String;
 
 // Registers handed to the MSR and CPUID operations, in this order.
 struct RegisterBlock {
-    uint32_t EAX = 0;  // MSR bits 0-31; CPUID leaf in, first result out
-    uint32_t EBX = 0;  // second CPUID result
-    uint32_t ECX = 0;  // MSR number; third CPUID result
-    uint32_t EDX = 0;  // MSR bits 32-63; fourth CPUID result
+    uint32_t EAX = 0; // MSR bits 0-31; CPUID leaf in, first result out
+    uint32_t EBX = 0; // second CPUID result
+    uint32_t ECX = 0; // MSR number; third CPUID result
+    uint32_t EDX = 0; // MSR bits 32-63; fourth CPUID result
 };
 
 class HardwareAccess : public FlatMemory {
@@ -35,9 +35,9 @@ public:
         uint16_t value;
     };
 
-    static constexpr uint32_t NotFound = 0xFFFFFFFFu;  // FindInPhys
+    static constexpr uint32_t NotFound = 0xFFFFFFFFu; // FindInPhys
     static constexpr uint32_t NoEcamBase = 0xFFFFFFFFu;
-    static constexpr uint16_t NoFunction = 0xFFFF;      // FindPciDeviceBy*
+    static constexpr uint16_t NoFunction = 0xFFFF; // FindPciDeviceBy*
     static constexpr uint16_t MaxPatternLength = 255;
 
     HardwareAccess();
@@ -54,8 +54,7 @@ public:
     // low 16 bits are in the skip list gives 0 (reads) or is not written
     // (writes); buffer and port advance all the same.
     void InPortRange(uint16_t first, uint8_t* buffer, uint32_t count);
-    void InPortRangeSkip(uint16_t first, uint8_t* buffer, uint32_t count, uint16_t skipCount,
-                         const uint16_t* skipList);
+    void InPortRangeSkip(uint16_t first, uint8_t* buffer, uint32_t count, uint16_t skipCount, const uint16_t* skipList);
     void InPortPage(uint16_t first, uint8_t* buffer);
     void InPortPageSkip(uint16_t first, uint8_t* buffer, uint16_t skipCount, const uint16_t* skipList);
     void OutPortRange(uint16_t first, const uint8_t* buffer, uint32_t count);
@@ -66,11 +65,11 @@ public:
 
     // ---- Index/data port pairs ----
     uint8_t IndexRead8(uint16_t indexPort, uint16_t dataPort, uint8_t index);
-    uint16_t IndexRead16(uint16_t indexPort, uint16_t dataPort, uint8_t index);  // index + 1 read first
-    uint32_t IndexRead32(uint16_t indexPort, uint16_t dataPort, uint8_t index);  // index + 3 read first
+    uint16_t IndexRead16(uint16_t indexPort, uint16_t dataPort, uint8_t index); // index + 1 read first
+    uint32_t IndexRead32(uint16_t indexPort, uint16_t dataPort, uint8_t index); // index + 3 read first
     void IndexWrite8(uint16_t indexPort, uint16_t dataPort, uint8_t index, uint8_t value);
-    void IndexWrite16(uint16_t indexPort, uint16_t dataPort, uint8_t index, uint16_t value);  // index first
-    void IndexWrite32(uint16_t indexPort, uint16_t dataPort, uint8_t index, uint32_t value);  // index first
+    void IndexWrite16(uint16_t indexPort, uint16_t dataPort, uint8_t index, uint16_t value); // index first
+    void IndexWrite32(uint16_t indexPort, uint16_t dataPort, uint8_t index, uint32_t value); // index first
 
     // Registers first .. end - 1 (the low 8 bits of each selected); the
     // buffer holds end - first bytes. The skip lists hold register numbers.
@@ -80,10 +79,9 @@ public:
     void IndexReadPage(uint16_t indexPort, uint16_t dataPort, uint8_t* buffer);
     void IndexReadPageSkip(uint16_t indexPort, uint16_t dataPort, uint8_t* buffer, uint16_t skipCount,
                            const uint16_t* skipList);
-    void IndexWriteBlock(uint16_t indexPort, uint16_t dataPort, uint8_t first, const uint8_t* buffer,
-                         uint16_t end);
-    void IndexWriteBlockSkip(uint16_t indexPort, uint16_t dataPort, uint8_t first, const uint8_t* buffer,
-                             uint16_t end, uint16_t skipCount, const uint16_t* skipList);
+    void IndexWriteBlock(uint16_t indexPort, uint16_t dataPort, uint8_t first, const uint8_t* buffer, uint16_t end);
+    void IndexWriteBlockSkip(uint16_t indexPort, uint16_t dataPort, uint8_t first, const uint8_t* buffer, uint16_t end,
+                             uint16_t skipCount, const uint16_t* skipList);
     void IndexWritePage(uint16_t indexPort, uint16_t dataPort, const uint8_t* buffer);
     void IndexWritePageSkip(uint16_t indexPort, uint16_t dataPort, const uint8_t* buffer, uint16_t skipCount,
                             const uint16_t* skipList);
@@ -152,7 +150,8 @@ public:
     // reads give all ones of their width, space reads fill the buffer with
     // FFh and return false, and writes do nothing and return false.
     uint8_t EcamRead8(uint8_t bus, uint8_t device, uint8_t function, uint16_t reg);
-    uint16_t EcamRead16(uint8_t bus, uint8_t device, uint8_t function, uint16_t reg);  // upper half unless reg AND 3 is 0
+    uint16_t EcamRead16(uint8_t bus, uint8_t device, uint8_t function,
+                        uint16_t reg); // upper half unless reg AND 3 is 0
     uint32_t EcamRead32(uint8_t bus, uint8_t device, uint8_t function, uint16_t reg);
     bool EcamWrite8(uint8_t bus, uint8_t device, uint8_t function, uint16_t reg, uint8_t value);
     bool EcamWrite16(uint8_t bus, uint8_t device, uint8_t function, uint16_t reg, uint16_t value);

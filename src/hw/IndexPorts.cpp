@@ -14,8 +14,7 @@ uint16_t HardwareAccess::IndexRead16(uint16_t indexPort, uint16_t dataPort, uint
 
 uint32_t HardwareAccess::IndexRead32(uint16_t indexPort, uint16_t dataPort, uint8_t index) {
     uint32_t value = 0;
-    for (int i = 3; i >= 0; --i)
-        value = value << 8 | IndexRead8(indexPort, dataPort, static_cast<uint8_t>(index + i));
+    for (int i = 3; i >= 0; --i) value = value << 8 | IndexRead8(indexPort, dataPort, static_cast<uint8_t>(index + i));
     return value;
 }
 
@@ -43,8 +42,8 @@ void HardwareAccess::IndexReadBlockSkip(uint16_t indexPort, uint16_t dataPort, u
                                         uint16_t end, uint16_t skipCount, const uint16_t* skipList) {
     for (uint32_t i = first; i < end; ++i) {
         const uint16_t reg = static_cast<uint16_t>(i);
-        *buffer++ = InSkipList(reg, skipCount, skipList) ? 0
-                                                         : IndexRead8(indexPort, dataPort, static_cast<uint8_t>(reg));
+        *buffer++ =
+            InSkipList(reg, skipCount, skipList) ? 0 : IndexRead8(indexPort, dataPort, static_cast<uint8_t>(reg));
     }
 }
 
@@ -62,9 +61,8 @@ void HardwareAccess::IndexWriteBlock(uint16_t indexPort, uint16_t dataPort, uint
     IndexWriteBlockSkip(indexPort, dataPort, first, buffer, end, 0, nullptr);
 }
 
-void HardwareAccess::IndexWriteBlockSkip(uint16_t indexPort, uint16_t dataPort, uint8_t first,
-                                         const uint8_t* buffer, uint16_t end, uint16_t skipCount,
-                                         const uint16_t* skipList) {
+void HardwareAccess::IndexWriteBlockSkip(uint16_t indexPort, uint16_t dataPort, uint8_t first, const uint8_t* buffer,
+                                         uint16_t end, uint16_t skipCount, const uint16_t* skipList) {
     for (uint32_t i = first; i < end; ++i, ++buffer) {
         const uint16_t reg = static_cast<uint16_t>(i);
         if (!InSkipList(reg, skipCount, skipList)) IndexWrite8(indexPort, dataPort, static_cast<uint8_t>(reg), *buffer);

@@ -1,5 +1,4 @@
 #include "hw/HardwareAccess.h"
-
 #include "hw/PackedFunction.h"
 
 namespace {

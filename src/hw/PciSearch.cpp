@@ -1,5 +1,4 @@
 #include "hw/HardwareAccess.h"
-
 #include "hw/PciWalk.h"
 
 namespace {
@@ -35,7 +34,9 @@ uint16_t HardwareAccess::FindPciDevice(uint32_t target, uint8_t index, bool byCl
     return NoFunction;
 }
 
-uint16_t HardwareAccess::FindPciDeviceById(uint32_t target, uint8_t index) { return FindPciDevice(target, index, false); }
+uint16_t HardwareAccess::FindPciDeviceById(uint32_t target, uint8_t index) {
+    return FindPciDevice(target, index, false);
+}
 
 uint16_t HardwareAccess::FindPciDeviceByClass(uint32_t target, uint8_t index) {
     return FindPciDevice(target, index, true);

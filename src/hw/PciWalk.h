@@ -33,6 +33,6 @@ private:
     uint16_t bus_ = 0;
     uint8_t device_ = 0;
     uint8_t function_ = 0;
-    uint8_t functions_ = 0;  // of the current device; 0 before the first
+    uint8_t functions_ = 0; // of the current device; 0 before the first
     bool started_ = false;
 };

@@ -1,6 +1,5 @@
 #include "hw/HardwareAccess.h"
 #include "hw/SkipList.h"
-
 #include "platform/Platform.h"
 
 namespace {
@@ -24,15 +23,13 @@ void HardwareAccess::InPortRangeSkip(uint16_t first, uint8_t* buffer, uint32_t c
                                      const uint16_t* skipList) {
     for (uint32_t k = 0; k < count; ++k) {
         const uint16_t position = static_cast<uint16_t>(k);
-        buffer[k] = InSkipList(position, skipCount, skipList) ? 0
-                                                              : InPort8(static_cast<uint16_t>(first + position));
+        buffer[k] = InSkipList(position, skipCount, skipList) ? 0 : InPort8(static_cast<uint16_t>(first + position));
     }
 }
 
 void HardwareAccess::InPortPage(uint16_t first, uint8_t* buffer) { InPortRange(first, buffer, 256); }
 
-void HardwareAccess::InPortPageSkip(uint16_t first, uint8_t* buffer, uint16_t skipCount,
-                                    const uint16_t* skipList) {
+void HardwareAccess::InPortPageSkip(uint16_t first, uint8_t* buffer, uint16_t skipCount, const uint16_t* skipList) {
     InPortRangeSkip(first, buffer, 256, skipCount, skipList);
 }
 

@@ -70,12 +70,12 @@ size_t File::Read(void* buffer, size_t count) {
         return done + got;
     }
     while (done < count) {
-        int byte = GetByte();  // refills the span
+        int byte = GetByte(); // refills the span
         if (byte < 0) break;
         out[done++] = static_cast<uint8_t>(byte);
         size_t held = static_cast<size_t>(end_ - next_);
         size_t take = held < count - done ? held : count - done;
-        if (take == 0) continue;  // unbuffered: a byte at a time
+        if (take == 0) continue; // unbuffered: a byte at a time
         std::memcpy(out + done, next_, take);
         next_ += take;
         done += take;

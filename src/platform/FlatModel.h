@@ -22,16 +22,16 @@ protected:
 // A CR0 write or an interrupt flag change, and the rule it would break.
 enum class FlatStep {
     Done,
-    Paging,                     // CR0.PG set: there are no page tables to turn on
-    InterruptsInProtectedMode,  // CR0.PE with IF set, or STI with CR0.PE: no protected-mode interrupt table
+    Paging,                    // CR0.PG set: there are no page tables to turn on
+    InterruptsInProtectedMode, // CR0.PE with IF set, or STI with CR0.PE: no protected-mode interrupt table
 };
 
 // An access through FS, and why it faults.
 enum class FsAccess {
     Inside,
-    NullSelector,  // FS holds the null selector of a protected-mode load
-    Outside,       // beyond the limit, or below it for an expand-down segment
-    ReadOnly,      // a write through a segment that is not writable
+    NullSelector, // FS holds the null selector of a protected-mode load
+    Outside,      // beyond the limit, or below it for an expand-down segment
+    ReadOnly,     // a write through a segment that is not writable
 };
 
 class FlatModel {
@@ -73,7 +73,7 @@ public:
     }
 
 private:
-    uint32_t cr0_ = 0x00000010;  // ET set, as the firmware leaves it
+    uint32_t cr0_ = 0x00000010; // ET set, as the firmware leaves it
     bool interrupts_ = true;
     uint16_t gdtLimit_ = 0;
     uint32_t gdtBase_ = 0;

@@ -4,9 +4,9 @@
 namespace platform {
 
 struct OpenMode {
-    char kind = 'r';      // 'r', 'w' or 'a'
-    bool update = false;  // '+'
-    bool text = true;     // no 'b'
+    char kind = 'r';     // 'r', 'w' or 'a'
+    bool update = false; // '+'
+    bool text = true;    // no 'b'
     // False when the mode is not one of the C library's.
     bool Parse(const char* mode);
 };

@@ -6,12 +6,12 @@ namespace {
 constexpr uint8_t kPresent = 0x80;
 constexpr uint8_t kCodeOrData = 0x10;
 constexpr uint8_t kCode = 0x08;
-constexpr uint8_t kConforming = 0x04;   // code segments
-constexpr uint8_t kExpandDown = 0x04;   // data segments
-constexpr uint8_t kReadable = 0x02;     // code segments
-constexpr uint8_t kWritable = 0x02;     // data segments
-constexpr uint8_t kGranularity = 0x80;  // byte 6
-constexpr uint8_t kBig = 0x40;          // byte 6
+constexpr uint8_t kConforming = 0x04;  // code segments
+constexpr uint8_t kExpandDown = 0x04;  // data segments
+constexpr uint8_t kReadable = 0x02;    // code segments
+constexpr uint8_t kWritable = 0x02;    // data segments
+constexpr uint8_t kGranularity = 0x80; // byte 6
+constexpr uint8_t kBig = 0x40;         // byte 6
 } // namespace
 
 bool SegmentRegister::Holds(uint32_t offset, uint32_t bytes) const {

@@ -11,11 +11,11 @@ namespace platform {
 struct SegmentRegister {
     uint16_t selector = 0;
     uint32_t base = 0;
-    uint32_t limit = 0xFFFF;  // in bytes, granularity applied; the real-mode limit at power-on
+    uint32_t limit = 0xFFFF; // in bytes, granularity applied; the real-mode limit at power-on
     bool writable = true;
     bool expandDown = false;
-    bool big = false;         // B bit: an expand-down segment ends at FFFFFFFFh, else at FFFFh
-    bool usable = true;       // false after a protected-mode load of the null selector
+    bool big = false;   // B bit: an expand-down segment ends at FFFFFFFFh, else at FFFFh
+    bool usable = true; // false after a protected-mode load of the null selector
 
     // True when `bytes` bytes (at least one) from `offset` on lie inside the
     // segment: up to the limit, or above it up to FFFFh/FFFFFFFFh when the
@@ -27,13 +27,13 @@ struct SegmentRegister {
 // order the processor checks.
 enum class SegmentLoad {
     Loaded,
-    NullSelector,   // loads, but any access through the register faults
-    LocalTable,     // TI set: there is no local descriptor table
-    BeyondTable,    // the 8 descriptor bytes do not lie inside the table limit
-    NotReadable,    // a system descriptor or an execute-only code segment
-    Privilege,      // data or non-conforming code with RPL above DPL (CPL is 0)
+    NullSelector, // loads, but any access through the register faults
+    LocalTable,   // TI set: there is no local descriptor table
+    BeyondTable,  // the 8 descriptor bytes do not lie inside the table limit
+    NotReadable,  // a system descriptor or an execute-only code segment
+    Privilege,    // data or non-conforming code with RPL above DPL (CPL is 0)
     NotPresent,
-    Unreadable,     // the descriptor bytes could not be read where the table lies
+    Unreadable, // the descriptor bytes could not be read where the table lies
 };
 
 // Where the descriptor of `selector` starts in the table, or the load's

@@ -14,9 +14,8 @@ StageLog::StageLog(LogHolder* holder)
     : MaxLogSize(static_cast<int16_t>(
           HeaderSize +
           LogLayout::MaxPassings *
-              (PassingSize +
-               LogLayout::MaxStages *
-                   (StageSize + LogLayout::MaxPatches * (PatchSize + LogLayout::MaxEvents * EventSize))))),
+              (PassingSize + LogLayout::MaxStages * (StageSize + LogLayout::MaxPatches *
+                                                                     (PatchSize + LogLayout::MaxEvents * EventSize))))),
       Holder(holder) {}
 
 bool StageLog::Initialize() {
@@ -43,8 +42,7 @@ void StageLog::Release() {
 
 bool StageLog::Walk(LogLayout& layout) const {
     if (Holder == nullptr) return false;
-    return WalkLog(Holder->Buffer, Holder->Length, {HeaderSize, PassingSize, StageSize, PatchSize, EventSize},
-                   layout);
+    return WalkLog(Holder->Buffer, Holder->Length, {HeaderSize, PassingSize, StageSize, PatchSize, EventSize}, layout);
 }
 
 int32_t StageLog::TotalSize() const {

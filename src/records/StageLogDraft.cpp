@@ -10,9 +10,7 @@ bool StageLogDraft::Open(const LogHolder& holder, const RecordSizes& recordSizes
     return true;
 }
 
-bool StageLogDraft::Rewalk() {
-    return WalkLog(bytes.data(), static_cast<int32_t>(bytes.size()), sizes, layout);
-}
+bool StageLogDraft::Rewalk() { return WalkLog(bytes.data(), static_cast<int32_t>(bytes.size()), sizes, layout); }
 
 void StageLogDraft::CutAt(int32_t offset, int32_t blankBlock) {
     bytes.resize(static_cast<size_t>(offset));

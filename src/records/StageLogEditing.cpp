@@ -14,8 +14,8 @@ namespace {
 enum class Level { Passing, Stage, Patch, Event };
 
 struct LevelRule {
-    int limit;      // records in one parent
-    int32_t block;  // zero bytes appended for a new record and its first descendants
+    int limit;     // records in one parent
+    int32_t block; // zero bytes appended for a new record and its first descendants
 };
 
 LevelRule RuleOf(Level level) {
@@ -110,9 +110,9 @@ int32_t ClockNow() {
 }
 
 struct Added {
-    int32_t record = 0;  // offset of the new record
-    int position = 0;    // its position within its parent
-    int number = 0;      // its displayed number (events have none)
+    int32_t record = 0; // offset of the new record
+    int position = 0;   // its position within its parent
+    int number = 0;     // its displayed number (events have none)
 };
 
 // Re-enters at position when asked, then adds a record at the level: takes
@@ -128,8 +128,7 @@ bool Add(StageLogDraft& draft, Level level, int16_t position, int32_t now, Added
         draft.CutAt(view.children[position - 1], position == 1 ? rule.block : 0);
         counts = position == 1 ? Counts{1, 0} : Counts{position - 1, position - 1};
         WriteCounts(level, draft.At(view.parent), counts);
-        if (level == Level::Patch && position == 1 && heldOne)
-            WriteI32(draft.At(view.parent) + EnterTimeAt, now);
+        if (level == Level::Patch && position == 1 && heldOne) WriteI32(draft.At(view.parent) + EnterTimeAt, now);
         if (!draft.Rewalk()) return false;
         view = ViewOf(draft, level);
     }
@@ -158,9 +157,7 @@ bool Add(StageLogDraft& draft, Level level, int16_t position, int32_t now, Added
 
 int CurrentPassing(StageLogDraft& draft) { return Low(*draft.At(0)); }
 
-int CurrentStage(StageLogDraft& draft) {
-    return Low(draft.At(draft.Layout().Passing[CurrentPassing(draft) - 1])[1]);
-}
+int CurrentStage(StageLogDraft& draft) { return Low(draft.At(draft.Layout().Passing[CurrentPassing(draft) - 1])[1]); }
 
 int16_t EnterPatchIn(StageLogDraft& draft, int16_t position, int32_t now) {
     if (CurrentPassing(draft) == 0) return StageCode::NoPassing;
@@ -183,13 +180,10 @@ int16_t EnterPatchIn(StageLogDraft& draft, int16_t position, int32_t now) {
 
 bool StageLog::OpenDraft(StageLogDraft& draft) const {
     if (Holder == nullptr) return false;
-    return draft.Open(*Holder, {HeaderSize, PassingSize, StageSize, PatchSize, EventSize}) &&
-           CurrentPathAgrees(draft);
+    return draft.Open(*Holder, {HeaderSize, PassingSize, StageSize, PatchSize, EventSize}) && CurrentPathAgrees(draft);
 }
 
-int16_t StageLog::Commit(StageLogDraft& draft) {
-    return draft.Commit(*Holder) ? StageCode::Done : StageCode::NoMemory;
-}
+int16_t StageLog::Commit(StageLogDraft& draft) { return draft.Commit(*Holder) ? StageCode::Done : StageCode::NoMemory; }
 
 int16_t StageLog::EnterPassing(int16_t expected, int16_t position) {
     StageLogDraft draft;

@@ -19,9 +19,7 @@ inline uint8_t Low(uint8_t byte) { return static_cast<uint8_t>(byte & 0x0F); }
 inline void SetHigh(uint8_t& byte, unsigned value) {
     byte = static_cast<uint8_t>((byte & 0x0F) | ((value & 0x0F) << 4));
 }
-inline void SetLow(uint8_t& byte, unsigned value) {
-    byte = static_cast<uint8_t>((byte & 0xF0) | (value & 0x0F));
-}
+inline void SetLow(uint8_t& byte, unsigned value) { byte = static_cast<uint8_t>((byte & 0xF0) | (value & 0x0F)); }
 
 inline uint16_t ReadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 inline void WriteU16(uint8_t* p, uint16_t value) {

@@ -1,9 +1,9 @@
 // Number texts of String: formatters and readers.
-#include "text/String.h"
-
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+
+#include "text/String.h"
 
 namespace {
 
@@ -31,9 +31,7 @@ String Binary(uint32_t value, int bits) {
 
 bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool IsHexDigit(char c) {
-    return IsDecimalDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
+bool IsHexDigit(char c) { return IsDecimalDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
 
 int DigitValue(char c) {
     if (IsDecimalDigit(c)) return c - '0';
@@ -75,15 +73,9 @@ String String::Hex0x8(uint32_t value) { return String("0x").Concat(Hex8(value));
 String String::Hex0x16(uint32_t value) { return String("0x").Concat(Hex16(value)); }
 String String::Hex0x32(uint32_t value) { return String("0x").Concat(Hex32(value)); }
 
-String String::HexDec8(uint32_t value) {
-    return Hex0x8(value).Concat(" (").Concat(Dec8(value)).Concat(")");
-}
-String String::HexDec16(uint32_t value) {
-    return Hex0x16(value).Concat(" (").Concat(Dec16(value)).Concat(")");
-}
-String String::HexDec32(uint32_t value) {
-    return Hex0x32(value).Concat(" (").Concat(Dec32(value)).Concat(")");
-}
+String String::HexDec8(uint32_t value) { return Hex0x8(value).Concat(" (").Concat(Dec8(value)).Concat(")"); }
+String String::HexDec16(uint32_t value) { return Hex0x16(value).Concat(" (").Concat(Dec16(value)).Concat(")"); }
+String String::HexDec32(uint32_t value) { return Hex0x32(value).Concat(" (").Concat(Dec32(value)).Concat(")"); }
 
 uint32_t String::ToULong() const {
     const char* text = Text();

@@ -93,8 +93,7 @@ String::String(const char* text, int16_t count) {
 }
 
 String::String(int16_t value, int radix)
-    : String(radix == 10 ? SignedDigits(value, radix).text
-                         : Digits(static_cast<uint16_t>(value), false, radix).text) {}
+    : String(radix == 10 ? SignedDigits(value, radix).text : Digits(static_cast<uint16_t>(value), false, radix).text) {}
 
 String::String(int32_t value, int radix) : String(SignedDigits(value, radix).text) {}
 

@@ -1,7 +1,7 @@
 // Searching and splitting operations of String.
-#include "text/String.h"
-
 #include <cstring>
+
+#include "text/String.h"
 
 namespace {
 
@@ -11,8 +11,7 @@ char Fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 
 // most the pattern's declared length of bytes there, a pattern terminator
 // ending the comparison as a match. The text's byte at its declared length
 // is always zero, so a comparison never runs past its buffer.
-int16_t FindAt(const char* text, int16_t length, const char* pattern, int16_t patternLength,
-               bool fold) {
+int16_t FindAt(const char* text, int16_t length, const char* pattern, int16_t patternLength, bool fold) {
     for (int16_t i = 0; i < length; ++i) {
         bool differs = false;
         for (int16_t k = 0; k < patternLength; ++k) {
@@ -30,9 +29,7 @@ int16_t FindAt(const char* text, int16_t length, const char* pattern, int16_t pa
 }
 
 // The byte c inside text, or null; the terminator is not part of a text.
-const char* FindByte(const char* text, char c) {
-    return c == '\0' ? nullptr : std::strchr(text, c);
-}
+const char* FindByte(const char* text, char c) { return c == '\0' ? nullptr : std::strchr(text, c); }
 
 } // namespace
 

@@ -98,7 +98,7 @@ TEST(SwitchEvaluation, SetsRunOptionsAndFlashRequestBits) {
         {{"/SILENT", "/NRX", "/ROMNEW.ROM", "junk"}, 0x0000, false, false, true, false},
         {{"/rom:new.rom"}, 0x0000, false, true, true, false},
         {{"/ROM:"}, 0x0000, false, true, true, false},
-        {{"X/ROM:NEW.ROM"}, 0x0000, false, false, true, false},  // a prefix only at the start
+        {{"X/ROM:NEW.ROM"}, 0x0000, false, false, true, false}, // a prefix only at the start
         {{"/nr"}, 0x0000, false, false, false, false},
         {{"/NR", "/S", "/C"}, 0x0001, true, false, false, false},
         {{"/S", "/?", "/ALL"}, 0x000A, true, false, true, true},

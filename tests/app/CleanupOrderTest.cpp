@@ -4,12 +4,12 @@
 // noted before it goes on to the allocator that would have taken it.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <new>
 #include <vector>
+
+#include <dlfcn.h>
 
 #include "PcFixture.h"
 #include "app/ArgList.h"

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "base/OutStream.h"
 #include <string>
 
 #include "DosFixture.h"
@@ -8,6 +7,7 @@
 #include "app/ConsoleStream.h"
 #include "base/Console.h"
 #include "base/Create.h"
+#include "base/OutStream.h"
 
 namespace {
 
@@ -23,7 +23,8 @@ TEST_F(ConsoleStreamTest, RedirectedOutputGetsConsoleTextWithoutColourAndTheScre
     Start(/*stdoutIsTerminal=*/false);
     Attach();
     EXPECT_TRUE(TheConsoleStream->Redirected);
-    Console() << SetColour(14) << "Tolvex " << "v1.0.24" << SetColour(7);
+    Console() << SetColour(14) << "Tolvex "
+              << "v1.0.24" << SetColour(7);
     Printf("\n\r");
     Console() << "Done" << Endl;
     EXPECT_EQ(out.str(), "Tolvex v1.0.24\n\rDone\n");
@@ -65,10 +66,10 @@ TEST_F(ConsoleStreamTest, ScreenAndLogSwitches) {
     Start(/*stdoutIsTerminal=*/true);
     Attach();
     EXPECT_FALSE(TheConsoleStream->LogEnabled);
-    Console() << "a" << OpenLog("C:\\RUN.LOG") << "b" << LogOff << "c" << LogOn << ScreenOff << "d" << ScreenOn
-              << "e" << Endl;
+    Console() << "a" << OpenLog("C:\\RUN.LOG") << "b" << LogOff << "c" << LogOn << ScreenOff << "d" << ScreenOn << "e"
+              << Endl;
     EXPECT_EQ(screen->RowText(0), "abce");
-    EXPECT_EQ(LogText("RUN.LOG"), "bde\r\n");  // a text-mode file
+    EXPECT_EQ(LogText("RUN.LOG"), "bde\r\n"); // a text-mode file
 
     // Output alone empties the log when it is opened again; append keeps it.
     Console() << OpenLog("C:\\RUN.LOG") << "x" << Endl;

@@ -13,9 +13,9 @@
 
 #include "app/ConsoleStream.h"
 #include "base/Create.h"
-#include "platform/Platform.h"
 #include "host/TextScreen.h"
 #include "host/dos/DosServices.h"
+#include "platform/Platform.h"
 #include "support/TestFolder.h"
 
 class DosFixture : public ::testing::Test {

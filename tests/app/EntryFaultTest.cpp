@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "PcFixture.h"
-#include "base/Console.h"
 #include "app/ArgList.h"
 #include "app/ConsoleStream.h"
+#include "base/Console.h"
 #include "firmware/FirmwareInfo.h"
-#include "hw/HardwareAccess.h"
 #include "host/RunEnd.h"
+#include "hw/HardwareAccess.h"
 
 namespace {
 

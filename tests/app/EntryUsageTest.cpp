@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "DosFixture.h"
-#include "app/Entry.h"
 #include "app/ArgList.h"
 #include "app/ConsoleStream.h"
+#include "app/Entry.h"
 #include "hw/HardwareAccess.h"
 #include "support/UsageText.h"
 

@@ -11,7 +11,7 @@
 namespace {
 
 const host::Guid RequestGuid = {0x96, 0xFC, 0xD1, 0xBB, 0x5D, 0x03, 0xE6, 0x41,
-                               0xA7, 0x9C, 0x7C, 0x5F, 0x9D, 0xAC, 0x51, 0x08};
+                                0xA7, 0x9C, 0x7C, 0x5F, 0x9D, 0xAC, 0x51, 0x08};
 
 class FlashRequestPcTest : public PcFixture {
 protected:
@@ -39,7 +39,7 @@ TEST_F(FlashRequestPcTest, SilentHidesOnlySuccess) {
     EXPECT_EQ(rig->out.str(), "");
 
     sim::Board deaf = sim::DemoBoard();
-    deaf.firmware.smi.handler = false;  // nothing answers the SMI
+    deaf.firmware.smi.handler = false; // nothing answers the SMI
     TearDown();
     Start(deaf);
     EXPECT_FALSE(Write(BuildFlashRequest("\\DOSROM", 0, 24), true));

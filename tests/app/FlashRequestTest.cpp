@@ -52,7 +52,7 @@ TEST(FlashRequest, PathIsUpperCasedAndLosesOnlyItsDrive) {
 }
 
 TEST(FlashRequest, RequestSizeKeepsItsLowBitsButTheDataIsWhole) {
-    std::string path = "C:\\" + std::string(123, 'A');  // 124 characters without the drive
+    std::string path = "C:\\" + std::string(123, 'A'); // 124 characters without the drive
     std::vector<uint8_t> data = BuildFlashRequest(path.c_str(), 0x803F, 24);
     ASSERT_EQ(data.size(), 257u);
     EXPECT_EQ(data[3], 0x01);

@@ -13,7 +13,7 @@ inline std::vector<uint8_t> Filler(size_t count, uint32_t seed = 1) {
     for (uint8_t& b : bytes) {
         state = state * 1103515245u + 12345u;
         b = static_cast<uint8_t>(state >> 16);
-        if (b == '$') b = 0x25;  // keep stray candidates out of the filler
+        if (b == '$') b = 0x25; // keep stray candidates out of the filler
     }
     return bytes;
 }

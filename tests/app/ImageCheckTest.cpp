@@ -37,7 +37,7 @@ TEST_F(ImageCheckTest, ModelAndVersionCases) {
         int16_t expected;
     };
     std::vector<uint8_t> strayC = WithBlocks({{1000, InfoBlock("BOARD-X", 2, 14)}});
-    Place(strayC, 990, "$C");  // the block begins 10 bytes after an unrelated "$C"
+    Place(strayC, 990, "$C"); // the block begins 10 bytes after an unrelated "$C"
     std::vector<uint8_t> dollars = WithBlocks({{1001, InfoBlock("BOARD-X", 2, 14)}});
     Place(dollars, 998, "$$$");
     const Case cases[] = {
@@ -55,7 +55,8 @@ TEST_F(ImageCheckTest, ModelAndVersionCases) {
          WithBlocks({{0, InfoBlock("BOARD-Y", 1, 0)}, {4096 - 64, InfoBlock("BOARD-X", 2, 14)}}), 0},
         {"after a stray $C", strayC, 0},
         {"after a run of $", dollars, 0},
-        {"overlapping candidate", WithBlocks({{100, InfoBlock("$CN1368$", 1, 0)}, {110, InfoBlock("BOARD-X", 2, 14)}}), 0},
+        {"overlapping candidate", WithBlocks({{100, InfoBlock("$CN1368$", 1, 0)}, {110, InfoBlock("BOARD-X", 2, 14)}}),
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -83,34 +84,34 @@ TEST_F(ImageCheckTest, SignatureInTheLastBytesIsNoBlock) {
 
     std::vector<uint8_t> cut = WithBlocks({{1000, InfoBlock("BOARD-X", 3, 0)}});
     std::vector<uint8_t> tooOld = InfoBlock("BOARD-X", 1, 0);
-    cut.insert(cut.end(), tooOld.begin(), tooOld.begin() + 63);  // the last byte is missing
+    cut.insert(cut.end(), tooOld.begin(), tooOld.begin() + 63); // the last byte is missing
     EXPECT_EQ(Check(cut, 2, 0, "BOARD-X"), 0);
 }
 
 TEST_F(ImageCheckTest, VerboseJudgesTheFirstBlockAndPrints) {
-    std::vector<uint8_t> twoBlocks = WithBlocks({{100, InfoBlock("BOARD-X", 3, 0)}, {2000, InfoBlock("BOARD-X", 1, 0)}});
+    std::vector<uint8_t> twoBlocks =
+        WithBlocks({{100, InfoBlock("BOARD-X", 3, 0)}, {2000, InfoBlock("BOARD-X", 1, 0)}});
     EXPECT_EQ(Check(twoBlocks, 2, 5, "BOARD-X", true), 0);
-    EXPECT_EQ(out.str(),
-              "Program is finding ModelName...\n"
-              "CurrentModelName = BOARD-X\n"
-              "ROMModelName = BOARD-X\n"
-              "ProjectMajorVersion = 3, ProjectMinorVersion = 0\n"
-              "CurBIOSMinMajor = 2, CurBIOSMinMinor = 5\n");
+    EXPECT_EQ(out.str(), "Program is finding ModelName...\n"
+                         "CurrentModelName = BOARD-X\n"
+                         "ROMModelName = BOARD-X\n"
+                         "ProjectMajorVersion = 3, ProjectMinorVersion = 0\n"
+                         "CurBIOSMinMajor = 2, CurBIOSMinMinor = 5\n");
 
     out.str("");
-    std::vector<uint8_t> otherFirst = WithBlocks({{100, InfoBlock("BOARD-Y", 3, 0)}, {2000, InfoBlock("BOARD-X", 3, 0)}});
+    std::vector<uint8_t> otherFirst =
+        WithBlocks({{100, InfoBlock("BOARD-Y", 3, 0)}, {2000, InfoBlock("BOARD-X", 3, 0)}});
     EXPECT_EQ(Check(otherFirst, 2, 0, "BOARD-X", true), 2);
     EXPECT_EQ(out.str(), "Program is finding ModelName...\n");
 
     // Blanks around the name pass the first test, with the names printed as given.
     out.str("");
     EXPECT_EQ(Check(WithBlocks({{100, InfoBlock(" board-x\t", 1, 9)}}), 2, 0, "BOARD-X ", true), 1);
-    EXPECT_EQ(out.str(),
-              "Program is finding ModelName...\n"
-              "CurrentModelName = BOARD-X \n"
-              "ROMModelName =  board-x\t\n"
-              "ProjectMajorVersion = 1, ProjectMinorVersion = 9\n"
-              "CurBIOSMinMajor = 2, CurBIOSMinMinor = 0\n");
+    EXPECT_EQ(out.str(), "Program is finding ModelName...\n"
+                         "CurrentModelName = BOARD-X \n"
+                         "ROMModelName =  board-x\t\n"
+                         "ProjectMajorVersion = 1, ProjectMinorVersion = 9\n"
+                         "CurBIOSMinMajor = 2, CurBIOSMinMinor = 0\n");
 
     out.str("");
     EXPECT_EQ(Check(Filler(300), 2, 0, "BOARD-X", true), 2);

@@ -12,25 +12,23 @@
 
 namespace {
 
-const char kPass[] =
-    "                ########     ###     ######   ######  \n"
-    "                ##     ##   ## ##   ##    ## ##    ## \n"
-    "                ##     ##  ##   ##  ##       ##       \n"
-    "                ########  ##     ##  ######   ######  \n"
-    "                ##        #########       ##       ## \n"
-    "                ##        ##     ## ##    ## ##    ## \n"
-    "                ##        ##     ##  ######   ######  \n"
-    "\n";
+const char kPass[] = "                ########     ###     ######   ######  \n"
+                     "                ##     ##   ## ##   ##    ## ##    ## \n"
+                     "                ##     ##  ##   ##  ##       ##       \n"
+                     "                ########  ##     ##  ######   ######  \n"
+                     "                ##        #########       ##       ## \n"
+                     "                ##        ##     ## ##    ## ##    ## \n"
+                     "                ##        ##     ##  ######   ######  \n"
+                     "\n";
 
-const char kFail[] =
-    "                ########    ###    #### ##       \n"
-    "                ##         ## ##    ##  ##       \n"
-    "                ##        ##   ##   ##  ##       \n"
-    "                ######   ##     ##  ##  ##       \n"
-    "                ##       #########  ##  ##       \n"
-    "                ##       ##     ##  ##  ##       \n"
-    "                ##       ##     ## #### ######## \n"
-    "\n";
+const char kFail[] = "                ########    ###    #### ##       \n"
+                     "                ##         ## ##    ##  ##       \n"
+                     "                ##        ##   ##   ##  ##       \n"
+                     "                ######   ##     ##  ##  ##       \n"
+                     "                ##       #########  ##  ##       \n"
+                     "                ##       ##     ##  ##  ##       \n"
+                     "                ##       ##     ## #### ######## \n"
+                     "\n";
 
 // Standard output redirected: the console stream's text reaches it without
 // colour and the screen in colour.
@@ -67,13 +65,12 @@ TEST_F(PrintBannersTest, BannersAreTheirSevenLinesInTheirColourThenAnEmptyLine) 
 TEST_F(PrintBannersTest, StageCheckUsageLinesInWhite) {
     Attach();
     PrintStageCheckUsage();
-    EXPECT_EQ(out.str(),
-              "Pellam <action> <target> <option>\n"
-              "    action : Enter | Exit | Add | Report\n"
-              "    target : Passing | Stage | Patch | Event\n"
-              "    target : Passing | Stage | Patch | Event\n"
-              "    option : Code=#\n"
-              "# Auto generate report (Pellam.log)\n");
+    EXPECT_EQ(out.str(), "Pellam <action> <target> <option>\n"
+                         "    action : Enter | Exit | Add | Report\n"
+                         "    target : Passing | Stage | Patch | Event\n"
+                         "    target : Passing | Stage | Patch | Event\n"
+                         "    option : Code=#\n"
+                         "# Auto generate report (Pellam.log)\n");
     for (int row = 0; row < 6; ++row) EXPECT_EQ(screen->Cell(row, 0).attribute, 0x0F);
     EXPECT_EQ(screen->Attribute(), 0x07);
 }

@@ -24,8 +24,8 @@ TEST_F(PrintHexDumpTest, TwentyBytes) {
     HexDump(bytes.data(), 20);
     EXPECT_EQ(out.str(), "  " + kColumns +
                              "00 48 65 6C 6C 6F 2C 20 77 6F 72 6C 64 21 1F 20 7E   Hello, world!. ~\n"
-                             "10 7F 80 00 FF " + std::string(12 * 3, ' ') + "  ...." + std::string(12, ' ') +
-                             "\n");
+                             "10 7F 80 00 FF " +
+                             std::string(12 * 3, ' ') + "  ...." + std::string(12, ' ') + "\n");
 }
 
 TEST_F(PrintHexDumpTest, OffsetWidthFollowsTheLastOffset) {

@@ -102,9 +102,9 @@ protected:
     }
     size_t RawWrite(const void*, size_t) override { return 0; }
     bool RawSeek(int32_t offset, platform::SeekFrom from) override {
-        int64_t base = from == platform::SeekFrom::Start ? 0
+        int64_t base = from == platform::SeekFrom::Start     ? 0
                        : from == platform::SeekFrom::Current ? static_cast<int64_t>(at_)
-                                                              : static_cast<int64_t>(bytes_.size());
+                                                             : static_cast<int64_t>(bytes_.size());
         int64_t target = base + offset;
         calls.push_back("seek " + std::to_string(offset) + " " + std::to_string(static_cast<int>(from)));
         if (target < 0) return false;
@@ -144,7 +144,8 @@ std::vector<std::string> BlockRun(BlockSearch search, const std::vector<uint8_t>
     MemoryFile file(bytes, cut, buffered);
     std::vector<std::string> seen;
     uint8_t block[FirmwareInfoBlock::kBytes];
-    while (search(file, block)) seen.push_back("block " + Hex(block, sizeof block) + " at " + std::to_string(file.Tell()));
+    while (search(file, block))
+        seen.push_back("block " + Hex(block, sizeof block) + " at " + std::to_string(file.Tell()));
     seen.push_back("end at " + std::to_string(file.Tell()));
     seen.insert(seen.end(), file.calls.begin(), file.calls.end());
     return seen;
@@ -189,9 +190,7 @@ std::vector<uint8_t> Generated(std::mt19937& random) {
             std::vector<uint8_t> piece;
             const char* text = below(2) == 0 ? kBlockSignature : kRecordMagic;
             switch (below(4)) {
-            case 0:
-                piece.assign(text, text + 1 + below(8));
-                break;
+            case 0: piece.assign(text, text + 1 + below(8)); break;
             case 1:
                 piece = InfoBlock("DEMO-B450M", static_cast<uint8_t>(random()), static_cast<uint8_t>(random()));
                 break;
@@ -199,14 +198,12 @@ std::vector<uint8_t> Generated(std::mt19937& random) {
                 piece.assign(kRecordMagic, kRecordMagic + 8);
                 piece.resize(24, static_cast<uint8_t>(random()));
                 break;
-            default:
-                piece.assign(text, text + 8);
-                break;
+            default: piece.assign(text, text + 8); break;
             }
             // Anywhere, or near the end, or near a span's end.
-            size_t at = below(3) == 0 ? size - std::min(size, below(70))
+            size_t at = below(3) == 0                                         ? size - std::min(size, below(70))
                         : below(3) == 0 && size > platform::File::kReadBuffer ? platform::File::kReadBuffer - below(70)
-                                                                            : below(size);
+                                                                              : below(size);
             for (size_t i = 0; i < piece.size() && at + i < size; ++i) bytes[at + i] = piece[i];
         }
         break;
@@ -228,8 +225,8 @@ TEST(SkipSearch, FindsWhatByteReadingFinds) {
             if (bytes.size() > 4096 && cut != 0 && cut < 1000) continue;
             for (bool buffered : {true, false}) {
                 if (!buffered && (cut != 0 || bytes.size() > 4096)) continue;
-                SCOPED_TRACE("file " + std::to_string(files) + " of " + std::to_string(bytes.size()) + " bytes, raw reads cut at " +
-                             std::to_string(cut) + (buffered ? "" : ", unbuffered"));
+                SCOPED_TRACE("file " + std::to_string(files) + " of " + std::to_string(bytes.size()) +
+                             " bytes, raw reads cut at " + std::to_string(cut) + (buffered ? "" : ", unbuffered"));
                 std::vector<std::string> oldBlocks = BlockRun(OldNextImageBlock, bytes, cut, buffered);
                 ASSERT_EQ(BlockRun(NextImageBlock, bytes, cut, buffered), oldBlocks);
                 std::vector<std::string> oldRecord = RecordRun(OldFindPlaceOffset, bytes, cut, buffered);

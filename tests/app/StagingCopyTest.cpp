@@ -75,9 +75,9 @@ TEST(PlaceOffset, BufferSearchFindsTheFirstRecord) {
     EXPECT_FALSE(FindPlaceOffsetInBuffer(nullptr, 200, record));
     EXPECT_FALSE(FindPlaceOffsetInBuffer(bytes.data(), static_cast<uint32_t>(bytes.size()), record));
 
-    Place(bytes, 40, "$$OF$O");  // stray '$' just before the record
+    Place(bytes, 40, "$$OF$O"); // stray '$' just before the record
     Place(bytes, 46, Record(1234, "FIRST"));
-    Place(bytes, 176, Record(99, "LAST"));  // ends exactly at the buffer's end
+    Place(bytes, 176, Record(99, "LAST")); // ends exactly at the buffer's end
     ASSERT_TRUE(FindPlaceOffsetInBuffer(bytes.data(), static_cast<uint32_t>(bytes.size()), record));
     EXPECT_EQ(record.ImageOffset(), 1234u);
     EXPECT_STREQ(reinterpret_cast<const char*>(record.Bytes + 12), "FIRST");
@@ -161,7 +161,7 @@ TEST_F(StagingCopyTest, FileSearchAgreesWithTheBufferSearch) {
 TEST_F(StagingCopyTest, OwnPackageIsCopiedByteForByte) {
     std::vector<uint8_t> tool = PackagedTool(0x8000 - 57, 100, 0x10000);
     WriteHostFile("TOOLS/TOLVEX.EXE", tool);
-    WriteHostFile("TOOLS/DOSROM", std::vector<uint8_t>(3, 0xAA));  // an old staging file
+    WriteHostFile("TOOLS/DOSROM", std::vector<uint8_t>(3, 0xAA)); // an old staging file
     PlaceOffsetRecord record;
     String staging;
     ASSERT_TRUE(Stage("TOLVEX.EXE", false, record, staging));
@@ -194,7 +194,8 @@ TEST_F(StagingCopyTest, NamedImageIsWrappedInRecordAndTrailer) {
         ASSERT_EQ(dosrom.size(), n + 56);
         PlaceOffsetRecord own = OwnPlaceOffsetRecord();
         own.SetImageOffset(24);
-        EXPECT_EQ(std::vector<uint8_t>(dosrom.begin(), dosrom.begin() + 24), std::vector<uint8_t>(own.Bytes, own.Bytes + 24));
+        EXPECT_EQ(std::vector<uint8_t>(dosrom.begin(), dosrom.begin() + 24),
+                  std::vector<uint8_t>(own.Bytes, own.Bytes + 24));
         EXPECT_EQ(le32(dosrom, 8), 24u);
         EXPECT_EQ(std::vector<uint8_t>(dosrom.begin() + 24, dosrom.begin() + 24 + n), image);
 
@@ -212,7 +213,7 @@ TEST_F(StagingCopyTest, NamedImageIsWrappedInRecordAndTrailer) {
 
 TEST_F(StagingCopyTest, StagingFileThatCannotBeCreated) {
     WriteHostFile("TOOLS/NEW.ROM", Filler(100));
-    std::filesystem::create_directory(Host("TOOLS/DOSROM"));  // a folder takes the name
+    std::filesystem::create_directory(Host("TOOLS/DOSROM")); // a folder takes the name
     PlaceOffsetRecord record;
     String staging;
     EXPECT_FALSE(Stage("NEW.ROM", true, record, staging));
@@ -244,7 +245,7 @@ TEST_F(StagingCopyTest, CopyIsWrittenUnderANameOfItsOwn) {
     EXPECT_EQ(ReadHostFile("TOOLS/DOSROM.$$$"), image);
     EXPECT_EQ(ReadHostFile("outside"), Filler(10, 3));
     EXPECT_EQ(ReadHostFile("TOOLS/DOSROM").size(), image.size() + 56);
-    EXPECT_EQ(CopiesLeft().size(), 2u);   // the package and the link, nothing else
+    EXPECT_EQ(CopiesLeft().size(), 2u); // the package and the link, nothing else
 }
 
 // A staging name that is a link to the package: the link is replaced, the
@@ -529,7 +530,7 @@ TEST_F(PcFixture, FullDiskEndsTheRunWithoutAFlashRequest) {
                               "Cannot write the staging file C:\\TOOLS\\DOSROM!\n");
     ExpectNoPartialCopy(ReadBytes(folder->Host("TOOLS/DOSROM")), previous);
     const host::Guid requestGuid = {0x96, 0xFC, 0xD1, 0xBB, 0x5D, 0x03, 0xE6, 0x41,
-                                   0xA7, 0x9C, 0x7C, 0x5F, 0x9D, 0xAC, 0x51, 0x08};
+                                    0xA7, 0x9C, 0x7C, 0x5F, 0x9D, 0xAC, 0x51, 0x08};
     EXPECT_EQ(Variable(u"NoxELUtility", requestGuid), nullptr);
 }
 
@@ -571,15 +572,11 @@ TEST(CopyLoop, PiecesOfAtMost0x8000AndZerosForShortReads) {
         std::vector<size_t> pieces;
     };
     const Case cases[] = {
-        {0, {}},
-        {1, {1}},
-        {0x8000, {0x8000}},
-        {0x8001, {0x8000, 1}},
-        {0x10000, {0x8000, 0x8000}},
+        {0, {}}, {1, {1}}, {0x8000, {0x8000}}, {0x8001, {0x8000, 1}}, {0x10000, {0x8000, 0x8000}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.length);
-        WriteLog source;  // reads nothing at all
+        WriteLog source; // reads nothing at all
         WriteLog destination;
         EXPECT_EQ(CopyPieces(source, c.length, destination), CopyOutcome::Done);
         EXPECT_EQ(destination.writes, c.pieces);

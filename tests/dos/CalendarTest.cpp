@@ -1,9 +1,9 @@
 // The DOS clock's date arithmetic against the host's gmtime and timegm.
-#include "dos/Calendar.h"
-
 #include <gtest/gtest.h>
 
 #include <ctime>
+
+#include "dos/Calendar.h"
 
 namespace {
 

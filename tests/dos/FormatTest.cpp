@@ -1,12 +1,12 @@
 // The DOS runtime's formatting against the host C library's, which is the
 // reference for what each conversion gives.
-#include "dos/runtime/Format.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdarg>
 #include <cstdio>
 #include <string>
+
+#include "dos/runtime/Format.h"
 
 namespace {
 

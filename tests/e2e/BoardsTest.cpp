@@ -13,7 +13,9 @@ const std::string DemoModelBoard =
     "[firmware]\nmodel = \"DEMO-B450M\"\nmajor = 1\nminor = 5\n[acpi]\nsmi_command_port = 0xB2\n";
 const std::string NoColourAdapter = "[video]\ncolour_adapter = false\n";
 
-std::string WithoutColours(const std::string& text) { return std::regex_replace(text, std::regex("\x1b\\[[0-9;]*m"), ""); }
+std::string WithoutColours(const std::string& text) {
+    return std::regex_replace(text, std::regex("\x1b\\[[0-9;]*m"), "");
+}
 
 std::string TerminalLines(std::string text) { return std::regex_replace(text, std::regex("\n"), "\r\n"); }
 
@@ -23,7 +25,8 @@ std::string WithoutProgress(const std::string& text) {
     return std::regex_replace(text, std::regex("(\rStaging [^\r\n]*\x1b\\[K)+\r\n"), "");
 }
 
-const std::string SuccessOutput = std::string(Banner) + "PackFilePath=C:\\TOOLS\\TOLVEX.EXE\n" + Finding + Copying + Success;
+const std::string SuccessOutput =
+    std::string(Banner) + "PackFilePath=C:\\TOOLS\\TOLVEX.EXE\n" + Finding + Copying + Success;
 
 TEST_F(ToolRunTest, NoColourAdapterPrintsEveryMessage) {
     ws.WriteText("plain.toml", DemoModelBoard + NoColourAdapter);
@@ -51,7 +54,8 @@ TEST_F(ToolRunTest, OlderBoardFromTheBoardsFolder) {
     EXPECT_EQ(run.out, SuccessOutput);
     std::string trace = Trace();
     size_t writes = 0;
-    for (size_t at = trace.find("OUT8 00B0 EF\n"); at != std::string::npos; at = trace.find("OUT8 00B0 EF\n", at + 1)) ++writes;
+    for (size_t at = trace.find("OUT8 00B0 EF\n"); at != std::string::npos; at = trace.find("OUT8 00B0 EF\n", at + 1))
+        ++writes;
     EXPECT_EQ(writes, 2u);
     EXPECT_EQ(Report()["variables_set"].size(), 1u);
     EXPECT_EQ(FlashRequestData().size(), 35u);
@@ -103,7 +107,7 @@ TEST_F(ToolRunTest, OnATerminalTheBannerIsYellow) {
     EXPECT_NE(coloured.out.find("\x1b[0;93;40mT"), std::string::npos) << "colour 14 on the screen";
     EXPECT_EQ(WithoutColours(WithoutProgress(coloured.out)), TerminalLines(SuccessOutput));
 
-    std::vector<std::string> plain{TOLVEX_PC_PROGRAM, "run", "--board", "plain.toml", "--drive", "C=c", "--",
+    std::vector<std::string> plain{TOLVEX_PC_PROGRAM,       "run", "--board", "plain.toml", "--drive", "C=c", "--",
                                    "C:\\TOOLS\\TOLVEX.EXE", "/NR"};
     ProcessResult uncoloured = RunInTerminal(plain, ws.Path(""));
     EXPECT_EQ(uncoloured.status, 0);

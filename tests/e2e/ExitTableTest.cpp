@@ -50,11 +50,13 @@ TEST_F(ToolRunTest, NoValidInformationBlock) {
     };
     // Neither skipping the image check nor not restarting skips this check.
     const Case cases[] = {{{}, false}, {{"/S"}, true}, {{"/X", "/NR"}, false}, {{"/ALL", "/NR", "/S"}, true}};
-    for (std::string board : {std::string(TOLVEX_SOURCE_DIR) + "/boards/no-firmware.toml", std::string("bad-sum.toml")}) {
+    for (std::string board :
+         {std::string(TOLVEX_SOURCE_DIR) + "/boards/no-firmware.toml", std::string("bad-sum.toml")}) {
         for (const Case& c : cases) {
             ProcessResult run = Run(RunOptions{c.switches, board});
             EXPECT_EQ(run.status, 1) << board;
-            EXPECT_EQ(run.out, (c.silent ? "" : Banner) + std::string("This utility is not for this platform!\n\r")) << board;
+            EXPECT_EQ(run.out, (c.silent ? "" : Banner) + std::string("This utility is not for this platform!\n\r"))
+                << board;
             EXPECT_FALSE(ws.Exists("c/TOOLS/DOSROM"));
             EXPECT_FALSE(HasFlashRequest());
         }
@@ -67,7 +69,8 @@ TEST_F(ToolRunTest, PackageCannotBeOpened) {
         std::string expected;
     };
     const Case cases[] = {
-        {{"/ROM:MISSING.ROM"}, Banner + std::string("PackFilePath=C:\\TOOLS\\MISSING.ROM\nCannot get the correct path!\n")},
+        {{"/ROM:MISSING.ROM"},
+         Banner + std::string("PackFilePath=C:\\TOOLS\\MISSING.ROM\nCannot get the correct path!\n")},
         {{"/ROM:"}, Banner + std::string("PackFilePath=C:\\TOOLS\\\nCannot get the correct path!\n")},
         {{"/S", "/ROM:MISSING.ROM", "/NR"}, "Cannot get the correct path!\n"},
     };
@@ -87,12 +90,11 @@ TEST_F(ToolRunTest, ImageCheckDecides) {
     struct Case {
         std::string model;
         std::string version;
-        std::string message;   // empty: accepted
+        std::string message; // empty: accepted
     };
     const Case cases[] = {
-        {"OTHER-BOARD", "1.10", WrongModel},  {"DEMO-B450M.", "1.10", WrongModel},
-        {" DEMO-B450M", "1.10", WrongModel},  {"DEMO-B450M", "0.99", TooOld},
-        {"DEMO-B450M", "1.00", ""},           {"demo-b450m", "2.00", ""},
+        {"OTHER-BOARD", "1.10", WrongModel}, {"DEMO-B450M.", "1.10", WrongModel}, {" DEMO-B450M", "1.10", WrongModel},
+        {"DEMO-B450M", "0.99", TooOld},      {"DEMO-B450M", "1.00", ""},          {"demo-b450m", "2.00", ""},
     };
     for (const Case& c : cases) {
         MakeImage("case.rom", c.model, c.version);
@@ -117,8 +119,9 @@ TEST_F(ToolRunTest, ImageCheckDecides) {
 // The running model is compared without its trailing dots; the image's
 // name is taken as stored.
 TEST_F(ToolRunTest, RunningModelWithTrailingDotsAcceptsTheImage) {
-    ws.WriteText("dots.toml", "[firmware]\nmodel = \"DEMO-B450M..\"\nmajor = 1\nminor = 5\nmin_major = 1\nmin_minor = 0\n"
-                              "[acpi]\nsmi_command_port = 0xB2\n");
+    ws.WriteText("dots.toml",
+                 "[firmware]\nmodel = \"DEMO-B450M..\"\nmajor = 1\nminor = 5\nmin_major = 1\nmin_minor = 0\n"
+                 "[acpi]\nsmi_command_port = 0xB2\n");
     ProcessResult run = Run(RunOptions{{"/NR"}, "dots.toml"});
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_EQ(run.out, Banner + PackagePathLine + Finding + Copying + Success);
@@ -141,13 +144,13 @@ TEST_F(ToolRunTest, PackageWithoutPlaceOffsetRecord) {
 TEST_F(ToolRunTest, FlashRequestNotWritten) {
     struct Case {
         std::string smi;
-        size_t portWrites;   // writes of EFh to the SMI command port
+        size_t portWrites; // writes of EFh to the SMI command port
     };
     const Case cases[] = {
         {"[smi]\nhandler = false\n", 1},
         {"[smi]\nset_status = [0x87, 0x87]\n", 2},
         {"[smi]\nset_status = [0x09]\n", 1},
-        {"[smi]\nset_status = [0x80]\n", 1},   // any code in bits 8-15 is a failure
+        {"[smi]\nset_status = [0x80]\n", 1}, // any code in bits 8-15 is a failure
     };
     for (const Case& c : cases) {
         ws.WriteText("board.toml", BoardWith(c.smi));
@@ -162,7 +165,7 @@ TEST_F(ToolRunTest, FlashRequestNotWritten) {
 }
 
 TEST_F(ToolRunTest, SuccessWithNoRebootExits) {
-    ProcessResult run = Run({"/NR"}) ;
+    ProcessResult run = Run({"/NR"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, Banner + PackagePathLine + Finding + Copying + Success);
     EXPECT_EQ(ws.Read("c/TOOLS/DOSROM"), package) << "the own package, byte for byte";

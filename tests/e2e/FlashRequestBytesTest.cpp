@@ -33,7 +33,7 @@ TEST_F(ToolRunTest, PackageWhoseRecordSays103529) {
     Bytes expected{0x02, 0x00, 0x00, 0x23, 0x69, 0x94, 0x01, 0x00, 0x00};
     Bytes path = Utf16("\\TOOLS\\DOSROM");
     expected.insert(expected.end(), path.begin(), path.end());
-    expected[1] = 0x02;   // /X
+    expected[1] = 0x02; // /X
     EXPECT_EQ(FlashRequestData(), expected);
     EXPECT_EQ(ws.Read("c/TOOLS/DOSROM"), ws.Read("c/TOOLS/UPDATE.EXE"));
 }

@@ -24,15 +24,15 @@ TEST(MakeImage, DefaultImageHoldsOneValidBlockNearItsEnd) {
     EXPECT_TRUE(FindAll(image, "$OFFSET$").empty());
     size_t at = blocks[0];
     EXPECT_EQ(Sum8(image, at, 64), 0);
-    EXPECT_EQ(image[at + 8], 2);    // layout version
-    EXPECT_EQ(image[at + 9], 64);   // size
+    EXPECT_EQ(image[at + 8], 2);  // layout version
+    EXPECT_EQ(image[at + 9], 64); // size
     EXPECT_EQ(std::string(image.begin() + at + 10, image.begin() + at + 20), "DEMO-B450M");
     EXPECT_EQ(image[at + 20], 0);
     EXPECT_EQ(image[at + 42], 'P');
     EXPECT_EQ(image[at + 43], 1);
     EXPECT_EQ(image[at + 44], 5);
     EXPECT_EQ(image[at + 45], '0');
-    EXPECT_EQ(image[at + 55], 1);   // MinMajor defaults to the version
+    EXPECT_EQ(image[at + 55], 1); // MinMajor defaults to the version
     EXPECT_EQ(image[at + 56], 5);
 
     ASSERT_EQ(ws.TolvexPc({"make-image", "--model", "DEMO-B450M", "--version", "1.05", "-o", "b.rom"}).status, 0);
@@ -41,16 +41,18 @@ TEST(MakeImage, DefaultImageHoldsOneValidBlockNearItsEnd) {
 
 TEST(MakeImage, EveryFieldFromItsOption) {
     Workspace ws;
-    ProcessResult run = ws.TolvexPc({"make-image", "--model", "x570 pro.", "--version", "2.20", "--phase", "F",
-                                     "--revision", "B", "--min", "2.14", "--date", "2019-09-04", "--tag", "ABCDE",
-                                     "--size", "4096", "--at", "0x101", "-o", "c.rom"});
+    ProcessResult run =
+        ws.TolvexPc({"make-image", "--model", "x570 pro.", "--version", "2.20",   "--phase",    "F",
+                     "--revision", "B",       "--min",     "2.14",      "--date", "2019-09-04", "--tag",
+                     "ABCDE",      "--size",  "4096",      "--at",      "0x101",  "-o",         "c.rom"});
     ASSERT_EQ(run.status, 0) << run.err;
     Bytes image = ws.Read("c.rom");
     ASSERT_EQ(image.size(), 4096u);
     ASSERT_EQ(FindAll(image, "$CN1368$"), std::vector<size_t>{0x101});
-    const Bytes expected = {'$', 'C', 'N', '1', '3', '6', '8', '$', 2, 64, 'x', '5', '7', '0', ' ', 'p', 'r', 'o',
-                            '.', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 'F', 2,
-                            20, 'B', 0xE3, 0x07, 9, 4, 'A', 'B', 'C', 'D', 'E', 2, 14, 0, 0, 0, 0, 0, 0};
+    const Bytes expected = {'$', 'C', 'N', '1', '3', '6', '8', '$', 2,  64, 'x', '5', '7', '0', ' ',  'p',
+                            'r', 'o', '.', 0,   0,   0,   0,   0,   0,  0,  0,   0,   0,   0,   0,    0,
+                            0,   0,   0,   0,   0,   0,   0,   0,   0,  0,  'F', 2,   20,  'B', 0xE3, 0x07,
+                            9,   4,   'A', 'B', 'C', 'D', 'E', 2,   14, 0,  0,   0,   0,   0,   0};
     EXPECT_EQ(Bytes(image.begin() + 0x101, image.begin() + 0x101 + 63), expected);
     EXPECT_EQ(Sum8(image, 0x101, 64), 0);
 }
@@ -110,10 +112,11 @@ TEST(Inspect, ShowsRecordTrailerAndValidBlocks) {
     Workspace ws;
     PackFixture f = MakePackFixture();
     ws.Write("prog.exe", f.program);
-    ASSERT_EQ(ws.TolvexPc({"make-image", "--model", "M1", "--version", "2.07", "--revision", "B", "--date",
-                           "2019-09-04", "--tag", "T", "--min", "1.5", "--size", "4096", "--at", "100", "-o", "img.rom"})
-                  .status,
-              0);
+    ASSERT_EQ(
+        ws.TolvexPc({"make-image", "--model", "M1", "--version", "2.07", "--revision", "B", "--date", "2019-09-04",
+                     "--tag", "T", "--min", "1.5", "--size", "4096", "--at", "100", "-o", "img.rom"})
+            .status,
+        0);
     ASSERT_EQ(ws.TolvexPc({"pack", "--program", "prog.exe", "--image", "img.rom", "-o", "out.exe"}).status, 0);
     ProcessResult run = ws.TolvexPc({"inspect", "out.exe"});
     EXPECT_EQ(run.status, 0);
@@ -121,13 +124,12 @@ TEST(Inspect, ShowsRecordTrailerAndValidBlocks) {
     size_t size = image + 4096 + 32;
     char sum[3];
     std::snprintf(sum, sizeof sum, "%02X", ws.Read("out.exe").back());
-    EXPECT_EQ(run.out, "out.exe: " + std::to_string(size) + " bytes\n" +
-                           "Place_Offset record at " + std::to_string(f.record) + ": ImageOffset " +
-                           std::to_string(image) + ", Label \"TolvexPkg\"\n" +
-                           "PackageTrailer at " + std::to_string(size - 32) +
+    EXPECT_EQ(run.out, "out.exe: " + std::to_string(size) + " bytes\n" + "Place_Offset record at " +
+                           std::to_string(f.record) + ": ImageOffset " + std::to_string(image) +
+                           ", Label \"TolvexPkg\"\n" + "PackageTrailer at " + std::to_string(size - 32) +
                            ": TrailerFormat 1, TrailerSize 32, ImageOffset " + std::to_string(image) +
-                           ", TrailerSum 0x" + sum + " (good)\n" +
-                           "\"$CN1368$\" block at " + std::to_string(image + 100) +
+                           ", TrailerSum 0x" + sum + " (good)\n" + "\"$CN1368$\" block at " +
+                           std::to_string(image + 100) +
                            ": model \"M1\", version P2.07B, date 2019/09/04, tag \"T\", minimum 1.05\n");
 }
 
@@ -152,9 +154,9 @@ TEST(Pack, RefusesWhatIsNotTheToolOrAnUncheckedImage) {
     ws.Write("img.rom", f.image);
     const std::string script = "#!/bin/sh\necho \"$OFFSET$ is where the image goes, not here\"\n";
     ws.WriteText("script.sh", script);
-    ASSERT_EQ(ws.TolvexPc({"make-image", "--model", "M1", "--version", "1.00", "--size", "4096", "-o", "good.rom"})
-                  .status,
-              0);
+    ASSERT_EQ(
+        ws.TolvexPc({"make-image", "--model", "M1", "--version", "1.00", "--size", "4096", "-o", "good.rom"}).status,
+        0);
     struct Case {
         std::vector<std::string> args;
         std::string line;
@@ -164,7 +166,8 @@ TEST(Pack, RefusesWhatIsNotTheToolOrAnUncheckedImage) {
          "script.sh: the first \"$OFFSET$\" (at 16) is not followed by the tool's Place_Offset record"},
         {{"--program", "prog.exe", "--image", "img.rom", "-o", "out.exe"},
          "img.rom: no valid \"$CN1368$\" block in the image (--allow-unchecked packs it anyway)"},
-        {{"--program", "prog.exe", "--image", "good.rom", "-o", "good.rom"}, "good.rom: the output would overwrite an input"},
+        {{"--program", "prog.exe", "--image", "good.rom", "-o", "good.rom"},
+         "good.rom: the output would overwrite an input"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args{"pack"};

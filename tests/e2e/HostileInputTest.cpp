@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include "e2e/ToolRunFixture.h"
@@ -54,7 +54,7 @@ public:
     void MakeFolder(const std::string& name) { fs::create_directories(ws.Path(name)); }
     void MakeSparse(const std::string& name, uintmax_t size) {
         ws.Write(name, {});
-        fs::resize_file(ws.Path(name), size);   // no disk taken
+        fs::resize_file(ws.Path(name), size); // no disk taken
     }
 };
 
@@ -66,47 +66,69 @@ TEST_F(HostileInput, FilesThatAreNotFilesAndResultsThatCannotBeWritten) {
         std::function<void(HostileInput&)> prepare;
         std::vector<std::string> args;
         int status;
-        std::string line;   // on standard error
+        std::string line; // on standard error
     };
     const std::vector<Row> rows = {
-        {"board is a folder", [](HostileInput& t) { t.MakeFolder("boarddir"); },
-         RunArgs({"--board", "boarddir"}), 2, "boarddir is a directory"},
-        {"board is a FIFO", [](HostileInput& t) { t.MakeFifo("board.fifo"); },
-         RunArgs({"--board", "board.fifo"}), 2, "board.fifo is not a regular file"},
+        {"board is a folder", [](HostileInput& t) { t.MakeFolder("boarddir"); }, RunArgs({"--board", "boarddir"}), 2,
+         "boarddir is a directory"},
+        {"board is a FIFO", [](HostileInput& t) { t.MakeFifo("board.fifo"); }, RunArgs({"--board", "board.fifo"}), 2,
+         "board.fifo is not a regular file"},
         {"board is a device", [](HostileInput&) {}, RunArgs({"--board", "/dev/zero"}), 2,
          "/dev/zero is not a regular file"},
-        {"program is a folder", [](HostileInput& t) { t.MakeFolder("c/TOOLS/DIR.EXE"); },
-         {"run", "--drive", "C=c", "--nvram", "nv", "--", "C:\\TOOLS\\DIR.EXE", "/NR"}, 2, "is a directory"},
-        {"program is a FIFO", [](HostileInput& t) { t.MakeFifo("c/TOOLS/FIFO.EXE"); },
-         {"run", "--drive", "C=c", "--nvram", "nv", "--", "C:\\TOOLS\\FIFO.EXE", "/NR"}, 2, "is not a regular file"},
-        {"report into a folder", [](HostileInput& t) { t.MakeFolder("reportdir"); },
-         RunArgs({"--report", "reportdir"}), 2, "reportdir is a directory"},
+        {"program is a folder",
+         [](HostileInput& t) { t.MakeFolder("c/TOOLS/DIR.EXE"); },
+         {"run", "--drive", "C=c", "--nvram", "nv", "--", "C:\\TOOLS\\DIR.EXE", "/NR"},
+         2,
+         "is a directory"},
+        {"program is a FIFO",
+         [](HostileInput& t) { t.MakeFifo("c/TOOLS/FIFO.EXE"); },
+         {"run", "--drive", "C=c", "--nvram", "nv", "--", "C:\\TOOLS\\FIFO.EXE", "/NR"},
+         2,
+         "is not a regular file"},
+        {"report into a folder", [](HostileInput& t) { t.MakeFolder("reportdir"); }, RunArgs({"--report", "reportdir"}),
+         2, "reportdir is a directory"},
         {"report into a missing folder", [](HostileInput&) {}, RunArgs({"--report", "missing/report.json"}), 2,
          "cannot write missing/report.json"},
-        {"trace into a FIFO", [](HostileInput& t) { t.MakeFifo("trace.fifo"); },
-         RunArgs({"--trace", "trace.fifo"}), 2, "trace.fifo is not a regular file"},
-        {"pack a folder as program", [](HostileInput& t) { t.MakeFolder("progdir"); },
-         {"pack", "--program", "progdir", "--image", "update.rom", "-o", "out.exe"}, 2, "progdir is a directory"},
-        {"pack a FIFO as image", [](HostileInput& t) { t.MakeFifo("image.fifo"); },
-         {"pack", "--program", TolvexProgramPath(), "--image", "image.fifo", "-o", "out.exe"}, 2,
+        {"trace into a FIFO", [](HostileInput& t) { t.MakeFifo("trace.fifo"); }, RunArgs({"--trace", "trace.fifo"}), 2,
+         "trace.fifo is not a regular file"},
+        {"pack a folder as program",
+         [](HostileInput& t) { t.MakeFolder("progdir"); },
+         {"pack", "--program", "progdir", "--image", "update.rom", "-o", "out.exe"},
+         2,
+         "progdir is a directory"},
+        {"pack a FIFO as image",
+         [](HostileInput& t) { t.MakeFifo("image.fifo"); },
+         {"pack", "--program", TolvexProgramPath(), "--image", "image.fifo", "-o", "out.exe"},
+         2,
          "image.fifo is not a regular file"},
-        {"inspect a folder", [](HostileInput& t) { t.MakeFolder("inspectdir"); }, {"inspect", "inspectdir"}, 2,
+        {"inspect a folder",
+         [](HostileInput& t) { t.MakeFolder("inspectdir"); },
+         {"inspect", "inspectdir"},
+         2,
          "inspectdir is a directory"},
         {"inspect a device", [](HostileInput&) {}, {"inspect", "/dev/zero"}, 2, "/dev/zero is not a regular file"},
         {"pack an image over 4 GiB",
          [](HostileInput& t) { t.MakeSparse("huge.rom", 5ull << 30); },
-         {"pack", "--program", TolvexProgramPath(), "--image", "huge.rom", "-o", "out.exe"}, 2,
+         {"pack", "--program", TolvexProgramPath(), "--image", "huge.rom", "-o", "out.exe"},
+         2,
          "huge.rom is too big: 5368709120 bytes, at most 4294967295"},
         {"inspect a file over 4 GiB", [](HostileInput&) {}, {"inspect", "huge.rom"}, 2, "huge.rom is too big"},
         {"unknown subcommand", [](HostileInput&) {}, {"frobnicate"}, 2, "tolvex-pc: unknown subcommand 'frobnicate'"},
-        {"long value with a line end", [](HostileInput&) {},
-         {"make-image", "--model", std::string(70, 'M') + "\n\x01", "--version", "1.0", "-o", "x.rom"}, 2,
+        {"long value with a line end",
+         [](HostileInput&) {},
+         {"make-image", "--model", std::string(70, 'M') + "\n\x01", "--version", "1.0", "-o", "x.rom"},
+         2,
          "the model \"" + std::string(60, 'M') + "...\" is longer than 32 bytes"},
-        {"control characters shown escaped", [](HostileInput&) {},
-         {"make-image", "--model", "M", "--version", "1.\t\x01", "-o", "x.rom"}, 2,
+        {"control characters shown escaped",
+         [](HostileInput&) {},
+         {"make-image", "--model", "M", "--version", "1.\t\x01", "-o", "x.rom"},
+         2,
          "--version \"1.\\t\\x01\" is not MAJOR.MINOR"},
-        {"characters counted, not bytes", [](HostileInput&) {}, {"run", "--drive", "C=" + Repeat("\xC3\xA9", 70), "X"},
-         2, "--drive C=" + Repeat("\xC3\xA9", 58) + "...: no such folder"},
+        {"characters counted, not bytes",
+         [](HostileInput&) {},
+         {"run", "--drive", "C=" + Repeat("\xC3\xA9", 70), "X"},
+         2,
+         "--drive C=" + Repeat("\xC3\xA9", 58) + "...: no such folder"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -188,7 +210,7 @@ TEST_F(HostileInput, UnreadableVariableFilesAreSkippedAndLeftAlone) {
 }
 
 TEST_F(HostileInput, FullNvramDiskFailsTheRequestInsteadOfReportingSuccess) {
-    SmallDisk disk(ws.Path("nv"), 4096);   // one page: the lock file's
+    SmallDisk disk(ws.Path("nv"), 4096); // one page: the lock file's
     if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
     ProcessResult run = Run({"/NR"});
     EXPECT_EQ(run.status, 1) << run.out << run.err;

@@ -34,7 +34,7 @@ std::vector<std::string> TolvexPcArgv(const std::vector<std::string>& args) {
 }
 
 std::vector<std::string> RunArgsIn(const std::string& nvram, std::vector<std::string> extra,
-                             std::vector<std::string> tail) {
+                                   std::vector<std::string> tail) {
     std::vector<std::string> args{"run", "--drive", "C=c", "--nvram", nvram};
     args.insert(args.end(), extra.begin(), extra.end());
     args.push_back("--");
@@ -74,15 +74,15 @@ TEST_F(Places, LinksAtEveryNameTheProgramsWrite) {
         const char* what;
         std::string planted;
         std::vector<std::string> args;
-        int status;            // for a link to a file or a dangling one
+        int status; // for a link to a file or a dangling one
         Left left;
-        int deviceStatus;      // for a link to /dev/null
+        int deviceStatus; // for a link to /dev/null
         Left deviceLeft;
-        std::string line;      // expected on standard error (for the device when the statuses differ)
+        std::string line; // expected on standard error (for the device when the statuses differ)
     };
     const std::vector<std::string> run = RunArgsIn("nv", {}, {"C:\\TOOLS\\TOLVEX.EXE", "/NR"});
     const std::vector<std::string> pack = {"pack", "--program", TolvexProgramPath(), "--image", "update.rom",
-                                           "-o", "out.exe"};
+                                           "-o",   "out.exe"};
     const std::vector<std::string> image = {"make-image", "--model", "M", "--version", "1.0", "-o", "x.rom"};
     const std::vector<Row> rows = {
         {"the NVRAM lock", "nv/.tolvex-nvram.lock", run, 2, Stays, 2, Stays,
@@ -93,14 +93,15 @@ TEST_F(Places, LinksAtEveryNameTheProgramsWrite) {
         {"the staging file", "c/TOOLS/DOSROM", run, 0, Replaced, 1, Stays, ""},
         {"--report", "report.json", RunArgsIn("nv", {"--report", "report.json"}, {"C:\\TOOLS\\TOLVEX.EXE", "/NR"}), 0,
          Replaced, 2, Stays, "report.json is not a regular file"},
-        {"--trace", "trace.txt", RunArgsIn("nv", {"--trace", "trace.txt"}, {"C:\\TOOLS\\TOLVEX.EXE", "/NR"}), 0, Replaced,
-         2, Stays, "trace.txt is not a regular file"},
+        {"--trace", "trace.txt", RunArgsIn("nv", {"--trace", "trace.txt"}, {"C:\\TOOLS\\TOLVEX.EXE", "/NR"}), 0,
+         Replaced, 2, Stays, "trace.txt is not a regular file"},
         {"pack -o", "out.exe", pack, 0, Replaced, 2, Stays, "out.exe is not a regular file"},
         {"pack's temporary name of before", "out.exe.partial", pack, 0, Stays, 0, Stays, ""},
         {"make-image -o", "x.rom", image, 0, Replaced, 2, Stays, "x.rom is not a regular file"},
     };
-    const std::pair<const char*, std::string> kinds[] = {
-        {"to a file", ws.Path("outside/target")}, {"dangling", ws.Path("outside/absent")}, {"to a device", "/dev/null"}};
+    const std::pair<const char*, std::string> kinds[] = {{"to a file", ws.Path("outside/target")},
+                                                         {"dangling", ws.Path("outside/absent")},
+                                                         {"to a device", "/dev/null"}};
     for (const Row& row : rows) {
         for (const auto& [kind, target] : kinds) {
             SCOPED_TRACE(std::string(row.what) + ", " + kind);
@@ -185,8 +186,7 @@ protected:
         if (!ws.Exists("c/TOOLS/DOSROM")) return '?';
         Bytes dosrom = ws.Read("c/TOOLS/DOSROM");
         if (dosrom == ownPackage) return 'A';
-        if (dosrom.size() == namedImage.size() + 56 &&
-            Bytes(dosrom.begin() + 24, dosrom.end() - 32) == namedImage) {
+        if (dosrom.size() == namedImage.size() + 56 && Bytes(dosrom.begin() + 24, dosrom.end() - 32) == namedImage) {
             return 'B';
         }
         return '?';
@@ -305,7 +305,7 @@ TEST_F(Places, InterruptedPackLeavesNothing) {
 // says that the report is missing.
 TEST_F(Places, ReportsThatCannotBeWhatTheyShouldBe) {
     ws.Path("sub/");
-    ws.WriteText("r.json", "{}\n");   // a report of before, which the link names
+    ws.WriteText("r.json", "{}\n"); // a report of before, which the link names
     for (const std::string& trace : {std::string("r.json"), std::string("sub/../r.json"), std::string("link.json")}) {
         SCOPED_TRACE(trace);
         fs::remove(ws.Path("link.json"));
@@ -319,7 +319,8 @@ TEST_F(Places, ReportsThatCannotBeWhatTheyShouldBe) {
 
     // The report's folder is taken away while the run waits at its pause.
     ws.Path("out/");
-    Child child(TolvexPcArgv(RunArgsIn("nv", {"--report", "out/report.json"}, {"C:\\TOOLS\\TOLVEX.EXE"})), ws.Path("."));
+    Child child(TolvexPcArgv(RunArgsIn("nv", {"--report", "out/report.json"}, {"C:\\TOOLS\\TOLVEX.EXE"})),
+                ws.Path("."));
     ASSERT_TRUE(child.WaitFor("Press any key to continue"));
     fs::rename(ws.Path("out"), ws.Path("out.old"));
     ws.Write("out", {});
@@ -333,11 +334,11 @@ TEST_F(Places, ReportsThatCannotBeWhatTheyShouldBe) {
 // Values that cannot be: a wait that is not a number, an NVRAM folder
 // without a name, an image whose only block does not add up.
 TEST_F(Places, ValuesThatCannotBeAreRefused) {
-    ProcessResult made = ws.TolvexPc({"make-image", "--model", "M", "--version", "1.0", "--size", "65536", "-o",
-                                      "bad.rom"});
+    ProcessResult made =
+        ws.TolvexPc({"make-image", "--model", "M", "--version", "1.0", "--size", "65536", "-o", "bad.rom"});
     ASSERT_EQ(made.status, 0);
     Bytes bad = ws.Read("bad.rom");
-    bad[65536 - 0x8000 + 20] ^= 1;   // a byte of the block's fields
+    bad[65536 - 0x8000 + 20] ^= 1; // a byte of the block's fields
     ws.Write("bad.rom", bad);
     struct Row {
         std::vector<std::string> args;
@@ -345,7 +346,8 @@ TEST_F(Places, ValuesThatCannotBeAreRefused) {
     } rows[] = {
         {RunArgsIn("nv", {"--lock-wait", "nan"}, {"C:\\TOOLS\\TOLVEX.EXE", "/NR"}),
          "tolvex-pc: --lock-wait nan is not a number of seconds from 0 to 3600\n"},
-        {RunArgsIn("", {}, {"C:\\TOOLS\\TOLVEX.EXE", "/NR"}), "tolvex-pc: --nvram needs a folder name, not an empty one\n"},
+        {RunArgsIn("", {}, {"C:\\TOOLS\\TOLVEX.EXE", "/NR"}),
+         "tolvex-pc: --nvram needs a folder name, not an empty one\n"},
         {{"pack", "--program", TolvexProgramPath(), "--image", "bad.rom", "-o", "out.exe"},
          "tolvex-pc: bad.rom: no valid \"$CN1368$\" block in the image (--allow-unchecked packs it anyway)\n"},
     };
@@ -369,7 +371,7 @@ TEST_F(Places, TextFromOutsideIsShownEscaped) {
     ws.Write("i\a.rom", ws.Read("update.rom"));
     ws.Write("list/A\x1B]0;x\a-bbd1fc96-035d-41e6-a79c-7c5f9dac5108", Bytes{7, 0, 0, 0, 0x41});
     ws.Write("list/S\x1B-bbd1fc96-035d-41e6-a79c-7c5f9dac5108", Bytes{7, 0});
-    const std::string longName(200, 'L');   // a file name holds up to 255 bytes
+    const std::string longName(200, 'L'); // a file name holds up to 255 bytes
     ws.Write("list/" + longName + "-bbd1fc96-035d-41e6-a79c-7c5f9dac5108", Bytes{6, 0, 0, 0});
     fs::create_directories(ws.Path("l\x1B"));
     fs::create_symlink("elsewhere", ws.Path("l\x1B/.tolvex-nvram.lock"));
@@ -387,9 +389,11 @@ TEST_F(Places, TextFromOutsideIsShownEscaped) {
          "tolvex-pc: cannot write m\\x1B/r.json: No such file or directory\n"},
         {"a lock that cannot be made", RunArgsIn("l\x1B", {}, {"C:\\TOOLS\\TOLVEX.EXE"}), 2, "",
          "tolvex-pc: l\\x1B/.tolvex-nvram.lock: cannot create the lock file (it is a symbolic link)\n"},
-        {"variable names", {"nvram", "list"}, 0,
-         "A\\x1B]0;x\\x07-bbd1fc96-035d-41e6-a79c-7c5f9dac5108  attributes 0x00000007  1 bytes\n  41\n" +
-             longName + "-bbd1fc96-035d-41e6-a79c-7c5f9dac5108  attributes 0x00000006  0 bytes\n",
+        {"variable names",
+         {"nvram", "list"},
+         0,
+         "A\\x1B]0;x\\x07-bbd1fc96-035d-41e6-a79c-7c5f9dac5108  attributes 0x00000007  1 bytes\n  41\n" + longName +
+             "-bbd1fc96-035d-41e6-a79c-7c5f9dac5108  attributes 0x00000006  0 bytes\n",
          "tolvex-pc: NVRAM file skipped: list/S\\x1B-bbd1fc96-035d-41e6-a79c-7c5f9dac5108: shorter than its 4 "
          "attribute bytes\n"},
         {"the file inspect shows", {"inspect", "i\a.rom"}, 0, "i\\x07.rom: 65536 bytes\n", ""},
@@ -415,9 +419,8 @@ TEST_F(Places, LockLinesShowTheFolderEscaped) {
     ProcessResult run = ws.TolvexPc(RunArgsIn("n\x1Bv", {"--lock-wait", "0.3"}, {"C:\\TOOLS\\TOLVEX.EXE", "/NR"}));
     ::close(fd);
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err,
-              "tolvex-pc: waiting for the NVRAM folder n\\x1Bv, in use by process 4242\n"
-              "tolvex-pc: the NVRAM folder n\\x1Bv is in use by process 4242 (waited 0.3 s)\n");
+    EXPECT_EQ(run.err, "tolvex-pc: waiting for the NVRAM folder n\\x1Bv, in use by process 4242\n"
+                       "tolvex-pc: the NVRAM folder n\\x1Bv is in use by process 4242 (waited 0.3 s)\n");
 }
 
 // The tool's own lines echo what DOS gave it (argument 0, a /ROM: name):
@@ -451,8 +454,8 @@ TEST_F(Places, NvramListsAHugeVariableWithoutReadingItWhole) {
 #endif
     ws.Write(std::string("big/Big-bbd1fc96-035d-41e6-a79c-7c5f9dac5108"), Bytes{7, 0, 0, 0, 0xAB});
     fs::resize_file(ws.Path("big/Big-bbd1fc96-035d-41e6-a79c-7c5f9dac5108"), (1u << 30) + 4);
-    ProcessResult listed = RunProcess({"/bin/sh", "-c", "ulimit -v 400000; exec \"$0\" nvram big", TOLVEX_PC_PROGRAM},
-                                      ws.Path("."));
+    ProcessResult listed =
+        RunProcess({"/bin/sh", "-c", "ulimit -v 400000; exec \"$0\" nvram big", TOLVEX_PC_PROGRAM}, ws.Path("."));
     EXPECT_EQ(listed.status, 0) << listed.err;
     EXPECT_EQ(listed.out.substr(0, 89),
               "Big-bbd1fc96-035d-41e6-a79c-7c5f9dac5108  attributes 0x00000007  1073741824 bytes\n  AB 00");

@@ -1,17 +1,17 @@
 #include "e2e/Process.h"
 
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <chrono>
-#include <cstdio>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 
 namespace e2e {
 
@@ -65,7 +65,7 @@ ProcessResult RunWithClosedOutput(const std::vector<std::string>& argv, const st
     ProcessResult result;
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) return result;
-    close(pipeEnds[0]);   // no reader, ever
+    close(pipeEnds[0]); // no reader, ever
     pid_t child = fork();
     if (child == 0) {
         int in = open("/dev/null", O_RDONLY);
@@ -105,7 +105,7 @@ ProcessResult RunInTerminal(const std::vector<std::string>& argv, const std::str
     char buffer[4096];
     for (;;) {
         ssize_t got = read(terminal, buffer, sizeof buffer);
-        if (got <= 0) break;   // EIO once the child has closed the terminal
+        if (got <= 0) break; // EIO once the child has closed the terminal
         result.out.append(buffer, static_cast<size_t>(got));
     }
     close(terminal);
@@ -147,7 +147,8 @@ ProcessResult RunWithErrorInTerminal(const std::vector<std::string>& argv, const
     int wstatus = 0;
     if (waitpid(child, &wstatus, 0) == child && WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
     lseek(outFile, 0, SEEK_SET);
-    for (ssize_t got; (got = read(outFile, buffer, sizeof buffer)) > 0;) result.out.append(buffer, static_cast<size_t>(got));
+    for (ssize_t got; (got = read(outFile, buffer, sizeof buffer)) > 0;)
+        result.out.append(buffer, static_cast<size_t>(got));
     close(outFile);
     return result;
 }
@@ -223,8 +224,7 @@ ProcessResult Child::Finish() {
     if (pid_ <= 0) return result_;
     if (in_ >= 0) close(in_);
     in_ = -1;
-    while (ReadSome(60000)) {
-    }   // until both pipes are closed (or a minute without output)
+    while (ReadSome(60000)) {} // until both pipes are closed (or a minute without output)
     int wstatus = 0;
     if (waitpid(pid_, &wstatus, 0) == pid_ && WIFEXITED(wstatus)) result_.status = WEXITSTATUS(wstatus);
     pid_ = -1;

@@ -8,9 +8,9 @@
 namespace e2e {
 
 struct ProcessResult {
-    int status = -1;     // exit status; -1 when the process did not exit normally
-    std::string out;     // standard output, byte for byte
-    std::string err;     // standard error
+    int status = -1; // exit status; -1 when the process did not exit normally
+    std::string out; // standard output, byte for byte
+    std::string err; // standard error
 };
 
 ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& workDir,

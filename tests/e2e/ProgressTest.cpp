@@ -12,7 +12,7 @@ TEST(StagingProgress, ShownOnATerminalOnlyAndStandardOutputUnchanged) {
     Workspace ws;
     ws.Write("BIG.ROM", Bytes(64u << 20, 0x5A));
     const std::vector<std::string> args = {"run", "--drive", "C=" + ws.Path("."), "C:\\TOLVEX.EXE", "/ROM:BIG.ROM",
-                                           "/X", "/NR"};
+                                           "/X",  "/NR"};
     std::vector<std::string> argv{TOLVEX_PC_PROGRAM};
     argv.insert(argv.end(), args.begin(), args.end());
 

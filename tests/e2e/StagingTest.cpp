@@ -44,11 +44,11 @@ TEST(OwnRecord, TheFirstOffsetMagicInTheBuiltToolIsItsOwnRecord) {
 
 TEST_F(ToolRunTest, NamedImagePathRules) {
     struct Case {
-        std::string rom;                 // the /ROM: argument
-        std::string imageFile;           // where the image lies in the workspace
-        std::string packagePath;         // the PackFilePath line
-        std::string staged;              // where DOSROM appears in the workspace
-        std::string requestPath;         // the path in the flash request
+        std::string rom;         // the /ROM: argument
+        std::string imageFile;   // where the image lies in the workspace
+        std::string packagePath; // the PackFilePath line
+        std::string staged;      // where DOSROM appears in the workspace
+        std::string requestPath; // the path in the flash request
     };
     const Case cases[] = {
         {"/ROM:NEW.ROM", "c/TOOLS/NEW.ROM", "C:\\TOOLS\\NEW.ROM", "c/TOOLS/DOSROM", "\\TOOLS\\DOSROM"},
@@ -107,7 +107,7 @@ TEST_F(ToolRunTest, ExistingStagingFileIsReplaced) {
 }
 
 TEST_F(ToolRunTest, StagingFileThatCannotBeWrittenEndsTheRun) {
-    ws.Path("c/TOOLS/DOSROM/x");   // a folder stands where the file would go
+    ws.Path("c/TOOLS/DOSROM/x"); // a folder stands where the file would go
     ProcessResult run = Run({"/NR"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out.rfind(Banner + std::string("PackFilePath=C:\\TOOLS\\TOLVEX.EXE\n") + Finding + Copying, 0), 0u)

@@ -13,7 +13,7 @@ struct SwitchCase {
     bool restart;
     bool pause;
     bool silent;
-    bool checked;   // the image check ran
+    bool checked; // the image check ran
 };
 
 TEST_F(ToolRunTest, SwitchTable) {
@@ -30,7 +30,7 @@ TEST_F(ToolRunTest, SwitchTable) {
         {{"/ME", "/GBE", "/HOLE", "/NOX", "/NR"}, 0x8034, false, false, false, true},
         {{"/c", "/x", "/me", "/all", "/gbe", "/hole", "/nox", "/nr"}, 0x803F, false, false, false, false},
         {{"/SILENT", "/NRX", "/ROMNEW.ROM", "/CX", "FILE"}, 0x0000, true, true, false, true},
-        {seventeen, 0x0000, true, true, false, true},   // only the first 16 arguments count
+        {seventeen, 0x0000, true, true, false, true}, // only the first 16 arguments count
     };
     const uint32_t imageOffset = OwnImageOffset();
     for (const SwitchCase& c : cases) {

@@ -20,7 +20,8 @@ void ToolRunTest::SetUp() {
 
 void ToolRunTest::MakeImage(const std::string& name, const std::string& model, const std::string& version,
                             const std::string& size) {
-    ProcessResult made = ws.TolvexPc({"make-image", "--model", model, "--version", version, "--size", size, "-o", name});
+    ProcessResult made =
+        ws.TolvexPc({"make-image", "--model", model, "--version", version, "--size", size, "-o", name});
     ASSERT_EQ(made.status, 0) << made.err;
 }
 
@@ -32,8 +33,8 @@ void ToolRunTest::Pack(const std::string& image, const std::string& name) {
 
 ProcessResult ToolRunTest::Run(const RunOptions& options) {
     ws.Path("c/TOOLS/");
-    std::vector<std::string> args{"run", "--drive", "C=c", "--nvram", "nv", "--report", "report.json",
-                                  "--trace", "trace.txt"};
+    std::vector<std::string> args{"run",      "--drive",     "C=c",     "--nvram",  "nv",
+                                  "--report", "report.json", "--trace", "trace.txt"};
     for (const std::string& drive : options.drives) {
         args.push_back("--drive");
         args.push_back(drive);

@@ -4,29 +4,30 @@
 // it with tolvex-pc and read back what the run left.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "e2e/Workspace.h"
 
 namespace e2e {
 
 // The tool's fixed texts as they reach a redirected standard output.
-extern const char* const Banner;        // "Tolvex v1.0.24\n\r"
+extern const char* const Banner; // "Tolvex v1.0.24\n\r"
 extern const char* const Finding;
 extern const char* const Copying;
 extern const char* const Success;
-extern const char* const PausePrompt;   // "pause" with its answer from standard input
+extern const char* const PausePrompt; // "pause" with its answer from standard input
 
 struct RunOptions {
     explicit RunOptions(std::vector<std::string> switchList = {}, std::string boardFile = "")
         : switches(std::move(switchList)), board(std::move(boardFile)) {}
 
     std::vector<std::string> switches;
-    std::string board;                   // board file, empty for the demo board
-    std::vector<std::string> drives;     // besides C=c
+    std::string board;               // board file, empty for the demo board
+    std::vector<std::string> drives; // besides C=c
     std::string program = "C:\\TOOLS\\TOLVEX.EXE";
     std::string input = "\n";
 };
@@ -51,7 +52,7 @@ protected:
     std::string Trace() const;
 
     Workspace ws;
-    Bytes package;   // C:\TOOLS\TOLVEX.EXE as packed
+    Bytes package; // C:\TOOLS\TOLVEX.EXE as packed
 };
 
 // Where a packed copy of the built tool carries its image: its length + 25.

@@ -9,11 +9,11 @@ namespace e2e {
 namespace {
 
 struct Step {
-    std::string what;                       // shown when the step fails
-    std::vector<std::string> args;          // tolvex-pc's arguments; empty: `act` only
+    std::string what;              // shown when the step fails
+    std::vector<std::string> args; // tolvex-pc's arguments; empty: `act` only
     int status = 0;
-    std::vector<std::string> says;          // texts standard output must hold
-    std::function<void(Workspace&)> act;    // done instead of, or checked after, the command
+    std::vector<std::string> says;       // texts standard output must hold
+    std::function<void(Workspace&)> act; // done instead of, or checked after, the command
 };
 
 struct Cycle {
@@ -65,7 +65,7 @@ void StagingFileKept(Workspace& ws) { EXPECT_TRUE(ws.Exists(kStaging)); }
 class UpdateCycleTest : public ToolRunTest {
 protected:
     void SetUp() override {
-        ToolRunTest::SetUp();   // update.rom: DEMO-B450M 1.10, minimum 1.10, packed as C:\TOOLS\TOLVEX.EXE
+        ToolRunTest::SetUp(); // update.rom: DEMO-B450M 1.10, minimum 1.10, packed as C:\TOOLS\TOLVEX.EXE
         MakeImage("old.rom", "DEMO-B450M", "1.06");
         Pack("old.rom", "c/OLD/TOLVEX.EXE");
         MakeImage("c/TOOLS/OTHER.ROM", "OTHER-X570", "1.10");
@@ -93,54 +93,55 @@ TEST_F(UpdateCycleTest, WholeCycles) {
     const std::vector<Cycle> cycles = {
         {"updated, then the same package again, then an older one",
          {Stage({"/NR"}),
-          Command("status", 0, {"Status: pending and whole", "image P1.10 (2026/01/01) is newer than the running P1.05"}),
+          Command("status", 0,
+                  {"Status: pending and whole", "image P1.10 (2026/01/01) is newer than the running P1.05"}),
           Command("result", 4, {"Result: not applied yet"}),
-          Command("boot", 0, {"flashed the image of", "The request was deleted.",
-                              "Booted on DEMO-B450M P1.10 (2026/01/01), accepts images from 1.10."}),
+          Command("boot", 0,
+                  {"flashed the image of", "The request was deleted.",
+                   "Booted on DEMO-B450M P1.10 (2026/01/01), accepts images from 1.10."}),
           Command("result", 0, {"Result: updated: the firmware now runs P1.10 (2026/01/01), the staged version"}),
           Command("status", 4, {"Running firmware: DEMO-B450M P1.10", "Status: nothing pending"}),
-          Stage({"/NR"}),   // 1.10 meets the new minimum 1.10
+          Stage({"/NR"}), // 1.10 meets the new minimum 1.10
           Stage({"/NR"}, 1, "The version of BIOS does not support this function!!", "C:\\OLD\\TOLVEX.EXE"),
           Command("boot", 0, {"Booted on DEMO-B450M P1.10"})}},
         {"cancelled",
-         {Stage({"/NR"}),
-          Command("cancel", 0, {"Withdrew the flash request for \\TOOLS\\DOSROM.", "Removed "}),
-          Act("the staging file is gone", StagingFileGone),
-          Command("status", 4, {"Status: nothing pending"}),
+         {Stage({"/NR"}), Command("cancel", 0, {"Withdrew the flash request for \\TOOLS\\DOSROM.", "Removed "}),
+          Act("the staging file is gone", StagingFileGone), Command("status", 4, {"Status: nothing pending"}),
           Command("boot", 0, {"Booted on DEMO-B450M P1.05 (2026/09/04), accepts images from 1.00: no flash request."}),
           Command("result", 5, {"Result: nothing was staged"}),
           Command("cancel", 0, {"Nothing pending: no flash request to withdraw."})}},
         {"cancelled, the file kept",
-         {Stage({"/NR"}),
-          Command("cancel", 0, {"Withdrew the flash request", "Kept "}, {"--keep-file"}),
-          Act("the staging file is there", StagingFileKept),
-          Command("boot", 0, {"no flash request"}),
-          Command("result", 1, {"Result: not applied: the request is gone and the firmware still runs P1.05 "
-                                "(2026/09/04), not the staged P1.10 (2026/01/01)"})}},
+         {Stage({"/NR"}), Command("cancel", 0, {"Withdrew the flash request", "Kept "}, {"--keep-file"}),
+          Act("the staging file is there", StagingFileKept), Command("boot", 0, {"no flash request"}),
+          Command("result", 1,
+                  {"Result: not applied: the request is gone and the firmware still runs P1.05 "
+                   "(2026/09/04), not the staged P1.10 (2026/01/01)"})}},
         {"truncated staging file",
          {Stage({"/NR"}), Act("truncate", Truncate),
           Command("status", 1, {"Status: pending but the staging file is damaged: no PackageTrailer at its end"}),
-          Command("boot", 1, {"refused: no PackageTrailer at its end", "The request was deleted.",
-                              "Booted on DEMO-B450M P1.05"}),
-          Command("status", 4, {"nothing pending"}),
-          Command("result", 1, {"Result: not applied"})}},
+          Command("boot", 1,
+                  {"refused: no PackageTrailer at its end", "The request was deleted.", "Booted on DEMO-B450M P1.05"}),
+          Command("status", 4, {"nothing pending"}), Command("result", 1, {"Result: not applied"})}},
         {"a trailer byte flipped",
          {Stage({"/NR"}), Act("flip a trailer byte", FlipTrailerByte),
           Command("status", 1, {"the PackageTrailer's sum is wrong"}),
           Command("boot", 1, {"refused: the PackageTrailer's sum is wrong", "Booted on DEMO-B450M P1.05"})}},
         {"another model's image, staged with /X",
          {Stage({"/ROM:OTHER.ROM", "/X", "/NR"}),
-          Command("status", 1, {"no valid \"$CN1368$\" block for \"DEMO-B450M\" in the image (it is for \"OTHER-X570\")"}),
+          Command("status", 1,
+                  {"no valid \"$CN1368$\" block for \"DEMO-B450M\" in the image (it is for \"OTHER-X570\")"}),
           Command("boot", 1, {"refused: no valid \"$CN1368$\" block for \"DEMO-B450M\"", "Booted on DEMO-B450M P1.05"}),
           Command("result", 1, {"holds no image for the running model"})}},
         {"an image below the minimum, staged with /ALL",
          {Stage({"/ROM:LOW.ROM", "/ALL", "/NR"}),
-          Command("status", 0, {"below the running minimum 1.00, allowed since the request says the image check was skipped",
-                                "Status: pending and whole"}),
+          Command("status", 0,
+                  {"below the running minimum 1.00, allowed since the request says the image check was skipped",
+                   "Status: pending and whole"}),
           Command("boot", 0, {"(flags FlagX FlagALL)", "Booted on DEMO-B450M P0.90"})}},
         {"the staging file removed behind the request's back",
          {Stage({"/NR"}), Act("remove", RemoveStagingFile),
-          Command("status", 1, {"Status: pending but the staging file \\TOOLS\\DOSROM is missing (not on any drive C:)"}),
+          Command("status", 1,
+                  {"Status: pending but the staging file \\TOOLS\\DOSROM is missing (not on any drive C:)"}),
           Command("boot", 1, {"refused: no file C:\\TOOLS\\DOSROM", "The request was deleted."})}},
     };
     for (const Cycle& cycle : cycles) {
@@ -154,7 +155,8 @@ TEST_F(UpdateCycleTest, TheBootReportCarriesTheRequestsFlags) {
     ASSERT_EQ(Run({"/NR", "/NOX", "/ME"}).status, 0);
     ProcessResult boot = ws.TolvexPc(Board({"boot", "--report", "boot.json"}));
     ASSERT_EQ(boot.status, 0) << boot.err;
-    EXPECT_NE(boot.out.find("Flash request for \\TOOLS\\DOSROM (flags FlagME FlagNOX): flashed the image of "), std::string::npos)
+    EXPECT_NE(boot.out.find("Flash request for \\TOOLS\\DOSROM (flags FlagME FlagNOX): flashed the image of "),
+              std::string::npos)
         << boot.out;
     Bytes text = ws.Read("boot.json");
     nlohmann::json report = nlohmann::json::parse(text.begin(), text.end());

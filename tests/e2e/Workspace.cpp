@@ -1,10 +1,10 @@
 #include "e2e/Workspace.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <fstream>
 #include <stdexcept>
+
+#include <unistd.h>
 
 namespace e2e {
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-using Entry = std::pair<uint32_t, uint32_t>;  // address, length
+using Entry = std::pair<uint32_t, uint32_t>; // address, length
 
 std::vector<Entry> Entries(AcpiTables& tables) {
     std::vector<Entry> entries;
@@ -89,7 +89,7 @@ TEST(AcpiTables, FindsCopiesAndPrintsTables) {
     EXPECT_EQ(tables->TableCopy, facp);
     EXPECT_EQ(Bytes(facp, facp + length), rig.Read(layout.facp, 116));
     EXPECT_EQ(tables->CopyTable(String("NONE"), &length), nullptr);
-    EXPECT_EQ(tables->TableCopy, facp);  // a failed copy keeps the last one
+    EXPECT_EQ(tables->TableCopy, facp); // a failed copy keeps the last one
 
     tables->PrintTableEntry(String("FACP"), entry);
     char line[64];
@@ -134,7 +134,7 @@ TEST(AcpiTables, FindSsdtsAppendsTheSsdtsOfTheDsdtsCreator) {
 
 constexpr uint32_t kRsdtAt = 0x200000, kFacpAt = 0x201000, kFacsAt = 0x202000, kDsdtAt = 0x203000;
 constexpr uint32_t kOtherFacpAt = 0x204000, kOtherDsdtAt = 0x205000;
-constexpr uint32_t kFarRsdtAt = 0x300000;  // 64 KiB of zeros follow it
+constexpr uint32_t kFarRsdtAt = 0x300000; // 64 KiB of zeros follow it
 
 struct Placed {
     uint32_t address;
@@ -174,10 +174,8 @@ Bytes Facs() {
 }
 // An RSDP at F0000h and a FACP with its FACS and DSDT; the RSDT is the case's.
 std::vector<Placed> With(std::vector<Placed> extra) {
-    std::vector<Placed> memory = {{0xF0000, Rsdp(0, kRsdtAt)},
-                                  {kFacpAt, Facp(kFacsAt, kDsdtAt)},
-                                  {kFacsAt, Facs()},
-                                  {kDsdtAt, Dsdt()}};
+    std::vector<Placed> memory = {
+        {0xF0000, Rsdp(0, kRsdtAt)}, {kFacpAt, Facp(kFacsAt, kDsdtAt)}, {kFacsAt, Facs()}, {kDsdtAt, Dsdt()}};
     memory.insert(memory.end(), extra.begin(), extra.end());
     return memory;
 }
@@ -191,9 +189,11 @@ std::vector<Entry> Listed(std::vector<Entry> head, const std::vector<Entry>& tai
 INSTANTIATE_TEST_SUITE_P(
     Cases, AcpiOnHandMadeTables,
     testing::Values(
-        HandMadeCase{"Revision0At20h", {{0xE5020, Rsdp(0, kRsdtAt)}, {kRsdtAt, Rsdt({})}}, 1,
-                     {{0xE5020, 20}, {kRsdtAt, 36}}},
-        HandMadeCase{"Revision2Length36", {{0xE5020, Rsdp(2, kRsdtAt, true, 36)}, {kRsdtAt, Rsdt({})}}, 1,
+        HandMadeCase{
+            "Revision0At20h", {{0xE5020, Rsdp(0, kRsdtAt)}, {kRsdtAt, Rsdt({})}}, 1, {{0xE5020, 20}, {kRsdtAt, 36}}},
+        HandMadeCase{"Revision2Length36",
+                     {{0xE5020, Rsdp(2, kRsdtAt, true, 36)}, {kRsdtAt, Rsdt({})}},
+                     1,
                      {{0xE5020, 36}, {kRsdtAt, 36}}},
         HandMadeCase{"BadChecksumBeforeGoodInOneBlock",
                      {{0xE5010, Rsdp(0, 0x300000, false)}, {0xE5020, Rsdp(0, kRsdtAt)}, {kRsdtAt, Rsdt({})}},
@@ -211,10 +211,8 @@ INSTANTIATE_TEST_SUITE_P(
                      Listed({{kRsdtAt, 44}, {kFacpAt, 116}, {kOtherFacpAt, 116}},
                             {{kFacsAt, 64}, {kDsdtAt, 44}, {kFacsAt, 64}, {kOtherDsdtAt, 44}})},
         // Corrupt lengths: nothing is read past what the length allows.
-        HandMadeCase{"RsdtShorterThanItsHeader", With({{kRsdtAt, Rsdt({kFacpAt}, 20)}}), 1,
-                     Listed({{kRsdtAt, 20}})},
-        HandMadeCase{"RsdtOf64KiB", With({{kRsdtAt, Rsdt({kFacpAt}, 0x10000)}}), 1,
-                     Listed({{kRsdtAt, 0x10000}})},
+        HandMadeCase{"RsdtShorterThanItsHeader", With({{kRsdtAt, Rsdt({kFacpAt}, 20)}}), 1, Listed({{kRsdtAt, 20}})},
+        HandMadeCase{"RsdtOf64KiB", With({{kRsdtAt, Rsdt({kFacpAt}, 0x10000)}}), 1, Listed({{kRsdtAt, 0x10000}})},
         // The longest table taken: its pointers behind the first are zero.
         HandMadeCase{"RsdtOfFFFFh",
                      {{0xF0000, Rsdp(0, kFarRsdtAt)},
@@ -233,8 +231,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Tables pointing back at each other end the walk.
         HandMadeCase{"RsdtListingItself", With({{kRsdtAt, Rsdt({kRsdtAt, kFacpAt})}}), 1,
                      Listed({{kRsdtAt, 44}, {kRsdtAt, 44}}, kFacpTail)},
-        HandMadeCase{"DsdtFieldNamingTheFacp",
-                     With({{kRsdtAt, Rsdt({kFacpAt})}, {kFacpAt, Facp(kFacsAt, kFacpAt)}}), 1,
+        HandMadeCase{"DsdtFieldNamingTheFacp", With({{kRsdtAt, Rsdt({kFacpAt})}, {kFacpAt, Facp(kFacsAt, kFacpAt)}}), 1,
                      Listed({{kRsdtAt, 40}, {kFacpAt, 116}, {kFacsAt, 64}, {kFacpAt, 116}})}),
     HandMadeName);
 
@@ -242,7 +239,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct SleepCase {
     const char* name;
-    uint32_t patternAt;  // offset in the DSDT
+    uint32_t patternAt; // offset in the DSDT
     uint32_t dsdtLength;
     bool found;
 };
@@ -275,14 +272,12 @@ TEST_P(SleepPackageSearch, ConfinedToTheDsdt) {
     Destroy(tables);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SleepPackageSearch,
-                         testing::Values(SleepCase{"Inside", 100, 400, true},
-                                         SleepCase{"AcrossAWindowStep", 236, 400, true},
-                                         SleepCase{"ValueBytesAtTheEnd", 390, 400, true},
-                                         SleepCase{"ValueBytesPastTheEnd", 391, 400, false},
-                                         SleepCase{"PatternPastTheEnd", 400, 400, false},
-                                         SleepCase{"DsdtOf64KiB", 100, 0x10000, false}),
-                         [](const testing::TestParamInfo<SleepCase>& param) { return param.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SleepPackageSearch,
+    testing::Values(SleepCase{"Inside", 100, 400, true}, SleepCase{"AcrossAWindowStep", 236, 400, true},
+                    SleepCase{"ValueBytesAtTheEnd", 390, 400, true}, SleepCase{"ValueBytesPastTheEnd", 391, 400, false},
+                    SleepCase{"PatternPastTheEnd", 400, 400, false}, SleepCase{"DsdtOf64KiB", 100, 0x10000, false}),
+    [](const testing::TestParamInfo<SleepCase>& param) { return param.param.name; });
 
 // An SSDT counts as the DSDT's when both its creator ID and its creator
 // revision equal the reference header's.
@@ -292,7 +287,7 @@ TEST(AcpiTables, FindSsdtsComparesCreatorIdAndRevision) {
     rig.Write(kRsdtAt, Rsdt({kFacpAt}));
     rig.Write(kFacpAt, Facp(kFacsAt, kDsdtAt));
     rig.Write(kFacsAt, Facs());
-    const Bytes dsdt = Dsdt();  // creator "TEST", revision 1
+    const Bytes dsdt = Dsdt(); // creator "TEST", revision 1
     rig.Write(kDsdtAt, dsdt);
     Bytes otherRevision = Table("SSDT", Bytes(4, 0));
     Put32(otherRevision, 32, 2);
@@ -314,9 +309,9 @@ TEST(AcpiTables, FindSsdtsStopsAt4GiB) {
     FirmwareRig rig;
     rig.Write(0xF0000, Rsdp(0, kRsdtAt));
     rig.Write(kRsdtAt, Rsdt({kFacpAt}));
-    rig.Write(kFacpAt, Facp(kFacsAt, 0xFFFFF000 - 40));  // the scan starts at FFFFF000h
+    rig.Write(kFacpAt, Facp(kFacsAt, 0xFFFFF000 - 40)); // the scan starts at FFFFF000h
     Bytes ssdt = Table("SSDT", Bytes(4, 0));
-    rig.Write(0x1000, ssdt);  // where a scan wrapping past 4 GiB would come to
+    rig.Write(0x1000, ssdt); // where a scan wrapping past 4 GiB would come to
     AcpiTables* tables = Create<AcpiTables>();
     int16_t before = tables->Tables->Count();
     tables->FindSsdts(ssdt.data());
@@ -341,7 +336,7 @@ TEST(AcpiTables, WithoutRsdpEverythingFails) {
 TEST(AcpiTables, SmiCommandPortIsTheFacpWordAt48WhenTheTableHoldsIt) {
     struct Case {
         const char* what;
-        int64_t facpLength;  // the FACP's length field
+        int64_t facpLength; // the FACP's length field
         bool found;
     } cases[] = {
         {"whole FACP", -1, true},

@@ -59,7 +59,7 @@ TEST(BuildFromText, FillsEveryFieldFromItsLine) {
 
 struct LineCase {
     const char* name;
-    int field;  // 1 = Version ... 13 = CheckSum
+    int field; // 1 = Version ... 13 = CheckSum
     const char* line;
     std::function<bool(const FirmwareInfoBlock&)> holds;
 };
@@ -81,27 +81,27 @@ TEST_P(FieldLines, ReadByTheFieldsRule) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FieldLines,
-    testing::Values(
-        LineCase{"VersionWithoutBlanks", 1, "0x02, // layout", [](auto& b) { return b.Version == 2; }},
-        LineCase{"VersionLowByte", 1, "0x1FF,", [](auto& b) { return b.Version == 0xFF; }},
-        // Version and Size are plain numbers: no operator is applied.
-        LineCase{"VersionIsAPlainNumber", 1, "2+1,", [](auto& b) { return b.Version == 2; }},
-        LineCase{"SizeIsAPlainNumber", 2, "60+4,", [](auto& b) { return b.Size == 60; }},
-        LineCase{"ModelNameLongerThanItsField", 3, "\"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789\",",
-                 [](auto& b) { return Field(b.ModelName, 32) == "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345"; }},
-        LineCase{"ModelNameUnquoted", 3, "B450,", [](auto& b) { return Field(b.ModelName, 32).empty(); }},
-        LineCase{"PhaseCodeWithoutApostrophe", 4, "P,", [](auto& b) { return b.PhaseCode == 0; }},
-        LineCase{"MajorVersionNegative", 5, "-5,", [](auto& b) { return b.MajorVersion == 0; }},
-        LineCase{"MinorVersionOctal", 6, "017,", [](auto& b) { return b.MinorVersion == 15; }},
-        LineCase{"YearAllSixteenBits", 8, "0x7E3 ,", [](auto& b) { return b.Year == 2019; }},
-        LineCase{"TagLongerThanItsField", 11, "\"ABCDEFG\",", [](auto& b) { return Field(b.Tag, 5) == "ABCDE"; }},
-        LineCase{"CheckSumTrimmed", 13, "\t 0x33 ", [](auto& b) { return b.CheckSum == 0x33; }}),
+    testing::Values(LineCase{"VersionWithoutBlanks", 1, "0x02, // layout", [](auto& b) { return b.Version == 2; }},
+                    LineCase{"VersionLowByte", 1, "0x1FF,", [](auto& b) { return b.Version == 0xFF; }},
+                    // Version and Size are plain numbers: no operator is applied.
+                    LineCase{"VersionIsAPlainNumber", 1, "2+1,", [](auto& b) { return b.Version == 2; }},
+                    LineCase{"SizeIsAPlainNumber", 2, "60+4,", [](auto& b) { return b.Size == 60; }},
+                    LineCase{"ModelNameLongerThanItsField", 3, "\"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789\",",
+                             [](auto& b) { return Field(b.ModelName, 32) == "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345"; }},
+                    LineCase{"ModelNameUnquoted", 3, "B450,", [](auto& b) { return Field(b.ModelName, 32).empty(); }},
+                    LineCase{"PhaseCodeWithoutApostrophe", 4, "P,", [](auto& b) { return b.PhaseCode == 0; }},
+                    LineCase{"MajorVersionNegative", 5, "-5,", [](auto& b) { return b.MajorVersion == 0; }},
+                    LineCase{"MinorVersionOctal", 6, "017,", [](auto& b) { return b.MinorVersion == 15; }},
+                    LineCase{"YearAllSixteenBits", 8, "0x7E3 ,", [](auto& b) { return b.Year == 2019; }},
+                    LineCase{"TagLongerThanItsField", 11, "\"ABCDEFG\",",
+                             [](auto& b) { return Field(b.Tag, 5) == "ABCDE"; }},
+                    LineCase{"CheckSumTrimmed", 13, "\t 0x33 ", [](auto& b) { return b.CheckSum == 0x33; }}),
     [](const testing::TestParamInfo<LineCase>& param) { return param.param.name; });
 
 TEST(BuildFromText, MissingLinesReadAsEmpty) {
     FirmwareRig rig;
     std::vector<std::string> lines = Description();
-    lines.resize(7);  // the signature line and five field lines
+    lines.resize(7); // the signature line and five field lines
     WriteDescription(rig, lines);
     FirmwareInfoBlock block;
     ASSERT_TRUE(FirmwareInfo::BuildFromText(block, "C:\\INFO.H"));
@@ -131,10 +131,9 @@ TEST(EvaluateField, AppliesTheFirstOperatorFound) {
     struct {
         const char* text;
         uint16_t value;
-    } cases[] = {{"12", 12},         {" 0x10 ", 16},     {"1+2+3", 3},   {"7/2", 3},    {"2019-1980", 39},
-                 {"0x10*4", 64},     {"-5", 0},          {"3-5", 0xFFFE}, {"5/0", 0},    {"0/0", 0},
-                 {"70000", 4464},    {"2*3+4", 6},       {"abc", 0},     {"", 0},       {"8 / 2 apples", 4},
-                 {"5+3-1", 4},       {"9-2+1", 7}};
+    } cases[] = {{"12", 12}, {" 0x10 ", 16},  {"1+2+3", 3},        {"7/2", 3},   {"2019-1980", 39}, {"0x10*4", 64},
+                 {"-5", 0},  {"3-5", 0xFFFE}, {"5/0", 0},          {"0/0", 0},   {"70000", 4464},   {"2*3+4", 6},
+                 {"abc", 0}, {"", 0},         {"8 / 2 apples", 4}, {"5+3-1", 4}, {"9-2+1", 7}};
     for (const auto& c : cases) EXPECT_EQ(FirmwareInfo::EvaluateField(String(c.text)), c.value) << c.text;
 }
 

@@ -24,7 +24,7 @@ struct SearchCase {
     const char* name;
     std::vector<sim::InfoBlockConfig> blocks;
     uint8_t found;
-    const char* model;  // ModelText of the block found
+    const char* model; // ModelText of the block found
 };
 
 // Test names show the case, not the bytes of the case object.
@@ -54,16 +54,18 @@ sim::InfoBlockConfig Bad(sim::InfoBlockConfig config) {
     return config;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BlockSearch,
-    testing::Values(SearchCase{"Single", {InfoBlock(0xF8000)}, 1, "DEMO-BOARD"},
-                    SearchCase{"LowerWithBadSumSkipped",
-                               {Bad(InfoBlock(0xE1000, "LOWER")), InfoBlock(0xF0000, "HIGHER")}, 1, "HIGHER"},
-                    SearchCase{"OddAddress", {InfoBlock(0xEFFF1, "ODD")}, 1, "ODD"},
-                    SearchCase{"LastBytesOfTheRom", {InfoBlock(0xFFFC0, "TOP")}, 1, "TOP"},
-                    SearchCase{"OnlyBadSums", {Bad(InfoBlock(0xE1000)), Bad(InfoBlock(0xF0003))}, 0, ""},
-                    SearchCase{"None", {}, 0, ""}),
-    [](const testing::TestParamInfo<SearchCase>& param) { return param.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, BlockSearch,
+                         testing::Values(SearchCase{"Single", {InfoBlock(0xF8000)}, 1, "DEMO-BOARD"},
+                                         SearchCase{"LowerWithBadSumSkipped",
+                                                    {Bad(InfoBlock(0xE1000, "LOWER")), InfoBlock(0xF0000, "HIGHER")},
+                                                    1,
+                                                    "HIGHER"},
+                                         SearchCase{"OddAddress", {InfoBlock(0xEFFF1, "ODD")}, 1, "ODD"},
+                                         SearchCase{"LastBytesOfTheRom", {InfoBlock(0xFFFC0, "TOP")}, 1, "TOP"},
+                                         SearchCase{
+                                             "OnlyBadSums", {Bad(InfoBlock(0xE1000)), Bad(InfoBlock(0xF0003))}, 0, ""},
+                                         SearchCase{"None", {}, 0, ""}),
+                         [](const testing::TestParamInfo<SearchCase>& param) { return param.param.name; });
 
 struct TextCase {
     const char* model;
@@ -143,21 +145,20 @@ TEST(FirmwareInfo, DumpBlockPrintsEveryFieldWithItsLabel) {
     std::memcpy(block.Tag, "ABCDE", 5);
     block.CheckSum = 0x5A;
     FirmwareInfo::DumpBlock(block);
-    EXPECT_EQ(rig.out.str(),
-              "Signature = $CN1368$\n"
-              "Version = 0x02 (2)\n"
-              "Size = 0x40 (64)\n"
-              "Model Name = DEMO\n"
-              "PhaseCode = P\n"
-              "Major Version = 0x01 (1)\n"
-              "Minor Version = 0x05 (5)\n"
-              "Revison = B\n"
-              "Year = 0x07E3 (2019)\n"
-              "Month = 0x09 (9)\n"
-              "Day = 0x04 (4)\n"
-              "Tag = ABCDE\n"
-              "Reserved = 0x00 0x00 0x00 0x00 0x00 0x00\n"
-              "CheckSum = 0x5A (90)\n");
+    EXPECT_EQ(rig.out.str(), "Signature = $CN1368$\n"
+                             "Version = 0x02 (2)\n"
+                             "Size = 0x40 (64)\n"
+                             "Model Name = DEMO\n"
+                             "PhaseCode = P\n"
+                             "Major Version = 0x01 (1)\n"
+                             "Minor Version = 0x05 (5)\n"
+                             "Revison = B\n"
+                             "Year = 0x07E3 (2019)\n"
+                             "Month = 0x09 (9)\n"
+                             "Day = 0x04 (4)\n"
+                             "Tag = ABCDE\n"
+                             "Reserved = 0x00 0x00 0x00 0x00 0x00 0x00\n"
+                             "CheckSum = 0x5A (90)\n");
 }
 
 struct MakerCase {
@@ -176,7 +177,7 @@ class MakerBoard : public testing::TestWithParam<MakerCase> {};
 TEST_P(MakerBoard, LooksForTheMakersSubsystemVendor) {
     const MakerCase& c = GetParam();
     sim::Board board;
-    sim::PciFunctionConfig host;  // an unrelated device at 0:0.0
+    sim::PciFunctionConfig host; // an unrelated device at 0:0.0
     host.vendorId = 0x1B00;
     host.deviceId = 0x1234;
     board.pci.push_back(host);
@@ -202,8 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, MakerBoard,
     testing::Values(MakerCase{"Function0", 0, 3, 0, false, FirmwareInfo::kMakerSubsystemVendorId, true},
                     MakerCase{"LastBusAndDevice", 255, 31, 0, false, FirmwareInfo::kMakerSubsystemVendorId, true},
-                    MakerCase{"Function7OfMultiFunction", 2, 0, 7, true, FirmwareInfo::kMakerSubsystemVendorId,
-                              true},
+                    MakerCase{"Function7OfMultiFunction", 2, 0, 7, true, FirmwareInfo::kMakerSubsystemVendorId, true},
                     MakerCase{"Function7OfSingleFunction", 2, 0, 7, false, FirmwareInfo::kMakerSubsystemVendorId,
                               false},
                     MakerCase{"OtherVendor", 0, 3, 0, false, 0x1234, false}),

@@ -1,10 +1,9 @@
-#include "firmware/PointerList.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "base/Create.h"
+#include "firmware/PointerList.h"
 
 namespace {
 

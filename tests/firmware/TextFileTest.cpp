@@ -51,8 +51,7 @@ TEST_P(Lines, NumberedFromOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Lines,
-                         testing::Values(LinesCase{"FinalLineEnd", "a\nb\nc\n"},
-                                         LinesCase{"NoFinalLineEnd", "a\nb\nc"},
+                         testing::Values(LinesCase{"FinalLineEnd", "a\nb\nc\n"}, LinesCase{"NoFinalLineEnd", "a\nb\nc"},
                                          LinesCase{"CarriageReturns", "a\r\nb\r\nc\r\n"}),
                          [](const testing::TestParamInfo<LinesCase>& param) { return param.param.name; });
 
@@ -98,7 +97,7 @@ TEST(TextFile, LastLineSkipsBlankLines) {
 
 TEST(TextFile, WritesAndAppendsLines) {
     FirmwareRig rig;
-    TextFile created("C:\\NEW.TXT");  // a missing file is created empty
+    TextFile created("C:\\NEW.TXT"); // a missing file is created empty
     ASSERT_EQ(created.IsOpen, 1);
     EXPECT_EQ(ReadHost(rig, "NEW.TXT"), "");
     created.WriteLine(String("one"));
@@ -123,7 +122,7 @@ TEST(TextFile, WritesAndAppendsLines) {
 TEST(TextFile, FindBytesAcrossWindows) {
     FirmwareRig rig;
     std::string bytes(1200, '.');
-    bytes.replace(496, 4, "WXYZ");  // the last four bytes of the first window
+    bytes.replace(496, 4, "WXYZ"); // the last four bytes of the first window
     bytes.replace(10, 4, "PQRS");
     bytes.replace(700, 4, "PQRS");
     WriteHost(rig, "B.BIN", bytes);
@@ -162,7 +161,10 @@ TEST(TextFile, FindHexWordSkipsNonDigits) {
 
 TEST(TextFile, FindTextListsPrintableRuns) {
     FirmwareRig rig;
-    WriteHost(rig, "T.BIN", std::string("\x00\x01" "ABC\x00", 6));
+    WriteHost(rig, "T.BIN",
+              std::string("\x00\x01"
+                          "ABC\x00",
+                          6));
     TextFile file("C:\\T.BIN", "b");
     char out[TextFile::kWindow];
     int32_t position = 0;
@@ -191,7 +193,7 @@ TEST(TextFile, FindTextListsPrintableRuns) {
 
 TEST(TextFile, UnopenedFileAnswersNotFoundAtOnce) {
     FirmwareRig rig;
-    TextFile file("Q:\\NONE.TXT");  // no such drive
+    TextFile file("Q:\\NONE.TXT"); // no such drive
     uint16_t value = 0;
     char out[TextFile::kWindow];
     int32_t position = 3;

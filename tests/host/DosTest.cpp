@@ -2,8 +2,6 @@
 // on host folders, file modes, text mode, handle 1 and "pause".
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,6 +10,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "host/dos/DosServices.h"
 
@@ -61,20 +61,20 @@ protected:
 TEST_F(DosTest, PathsMapToHostFolders) {
     struct Case {
         const char* dos;
-        const char* host;  // relative to the test folder; "" when it does not resolve
+        const char* host; // relative to the test folder; "" when it does not resolve
     } cases[] = {
         {"C:\\TOOLS\\BIOS.ROM", "c/Tools/Bios.Rom"},
         {"c:\\tools\\bios.rom", "c/Tools/Bios.Rom"},
         {"c:/Tools/./sub/../BIOS.ROM", "c/Tools/Bios.Rom"},
-        {"BIOS.ROM", "c/Tools/Bios.Rom"},          // current directory of the current drive
+        {"BIOS.ROM", "c/Tools/Bios.Rom"}, // current directory of the current drive
         {"\\TOOLS\\bios.rom", "c/Tools/Bios.Rom"},
         {"D:\\img\\NEW.ROM", "d/IMG/new.rom"},
-        {"d:new.rom", "d/NEW.ROM"},                 // D: is at its root: a new file there
-        {"C:\\TOOLS\\dosrom", "c/Tools/DOSROM"},   // new files get upper-case names
+        {"d:new.rom", "d/NEW.ROM"},              // D: is at its root: a new file there
+        {"C:\\TOOLS\\dosrom", "c/Tools/DOSROM"}, // new files get upper-case names
         {"\\..\\..\\TOOLS\\BIOS.ROM", "c/Tools/Bios.Rom"},
-        {"E:\\X.BIN", ""},                         // drive not mapped
-        {"C:\\NOPE\\X.BIN", ""},                   // folder missing
-        {"C:\\TOOLS\\", ""},                       // a folder, not a file
+        {"E:\\X.BIN", ""},       // drive not mapped
+        {"C:\\NOPE\\X.BIN", ""}, // folder missing
+        {"C:\\TOOLS\\", ""},     // a folder, not a file
         {"C:\\TOOLS\\A?.BIN", ""},
     };
     for (const Case& c : cases) {
@@ -101,7 +101,7 @@ TEST_F(DosTest, OpenModes) {
         auto file = Open("c:\\tools\\DosRom", "r+b");
         ASSERT_NE(file, nullptr);
         EXPECT_EQ(file->GetByte(), 'A');
-        EXPECT_EQ(file->Write("x", 1), 1u);  // one position for reading and writing
+        EXPECT_EQ(file->Write("x", 1), 1u); // one position for reading and writing
         EXPECT_EQ(file->GetByte(), '\n');
         EXPECT_TRUE(file->Seek(0, platform::SeekFrom::End));
         EXPECT_EQ(file->Tell(), 4);
@@ -241,7 +241,8 @@ TEST_F(DosTest, ReplacedFilesAreThoseOthersChanged) {
 // What the program writes reaches a terminal with control characters
 // escaped, line layout kept; a file gets every byte.
 TEST_F(DosTest, StandardOutputToATerminalIsEscaped) {
-    static const char kWritten[] = "A\x1B[2J\a\x7F\xC2\x9B" "B\r\n\tC\b\xC3\xA9\n";
+    static const char kWritten[] = "A\x1B[2J\a\x7F\xC2\x9B"
+                                   "B\r\n\tC\b\xC3\xA9\n";
     const std::string written(kWritten, sizeof kWritten - 1);
     dos->WriteStdout(written.data(), written.size());
     EXPECT_EQ(out.str(), written);

@@ -23,7 +23,7 @@ enum class Op { Get, Read, Seek, Tell, Unget, Write };
 
 struct Step {
     Op op;
-    int32_t n = 0;  // bytes for Get (repeats), Read and Write; the offset for Seek
+    int32_t n = 0; // bytes for Get (repeats), Read and Write; the offset for Seek
     platform::SeekFrom from = platform::SeekFrom::Start;
 };
 
@@ -76,15 +76,9 @@ Log RunBuffered(platform::File& file, const std::vector<Step>& steps) {
             log.Add(i, "read " + std::to_string(got) + " " + Text(bytes.data(), got));
             break;
         }
-        case Op::Seek:
-            log.Add(i, "seek " + std::to_string(file.Seek(s.n, s.from)));
-            break;
-        case Op::Tell:
-            log.Add(i, "tell " + std::to_string(file.Tell()));
-            break;
-        case Op::Unget:
-            file.UngetByte();
-            break;
+        case Op::Seek: log.Add(i, "seek " + std::to_string(file.Seek(s.n, s.from))); break;
+        case Op::Tell: log.Add(i, "tell " + std::to_string(file.Tell())); break;
+        case Op::Unget: file.UngetByte(); break;
         case Op::Write: {
             std::vector<uint8_t> bytes(static_cast<size_t>(s.n));
             for (uint8_t& b : bytes) b = ++written;
@@ -120,12 +114,8 @@ Log RunReference(std::FILE* file, const std::vector<Step>& steps) {
         case Op::Seek:
             log.Add(i, "seek " + std::to_string(std::fseek(file, s.n, whence[static_cast<int>(s.from)]) == 0));
             break;
-        case Op::Tell:
-            log.Add(i, "tell " + std::to_string(std::ftell(file)));
-            break;
-        case Op::Unget:
-            std::fseek(file, -1, SEEK_CUR);
-            break;
+        case Op::Tell: log.Add(i, "tell " + std::to_string(std::ftell(file))); break;
+        case Op::Unget: std::fseek(file, -1, SEEK_CUR); break;
         case Op::Write: {
             std::fseek(file, 0, SEEK_CUR);
             std::vector<uint8_t> bytes(static_cast<size_t>(s.n));
@@ -147,24 +137,18 @@ std::vector<Step> RandomSteps(size_t fileSize, unsigned seed) {
     for (int i = 0; i < 400; ++i) {
         switch (random() % 7) {
         case 0:
-        case 1:
-            steps.push_back(Get(1 + static_cast<int32_t>(random() % 300)));
-            break;
+        case 1: steps.push_back(Get(1 + static_cast<int32_t>(random() % 300))); break;
         case 2:
             steps.push_back(Read(static_cast<int32_t>(random() % 2) == 0 ? static_cast<int32_t>(random() % 100)
                                                                          : static_cast<int32_t>(random() % (2 * B))));
             break;
-        case 3:
-            steps.push_back(Seek(static_cast<int32_t>(random() % 2000) - 1000, Cur));
-            break;
+        case 3: steps.push_back(Seek(static_cast<int32_t>(random() % 2000) - 1000, Cur)); break;
         case 4: {
             int32_t boundary = B * static_cast<int32_t>(random() % 4);
             steps.push_back(Seek(boundary + static_cast<int32_t>(random() % 64) - 32));
             break;
         }
-        case 5:
-            steps.push_back(Seek(-static_cast<int32_t>(random() % (size + 10)), End));
-            break;
+        case 5: steps.push_back(Seek(-static_cast<int32_t>(random() % (size + 10)), End)); break;
         default:
             steps.push_back(Get());
             steps.push_back(Unget());
@@ -184,14 +168,18 @@ const std::vector<Case>& Cases() {
     static const std::vector<Case> cases = {
         {"bytes across the first boundary", {Seek(B - 3), Get(6), Tell(), Get(), Tell()}},
         {"a read across the boundary", {Seek(B - 10), Read(20), Tell(), Get(), Tell()}},
-        {"a read of more than a buffer, then bytes", {Get(), Read(B + 100), Tell(), Get(3), Seek(-200, Cur), Get(), Tell()}},
+        {"a read of more than a buffer, then bytes",
+         {Get(), Read(B + 100), Tell(), Get(3), Seek(-200, Cur), Get(), Tell()}},
         {"seeks back into the span", {Get(100), Seek(10), Get(5), Seek(-3, Cur), Get(), Tell(), Seek(0, Cur), Tell()}},
-        {"seeks out of the span and back", {Get(3), Seek(B + 5), Get(), Tell(), Seek(2), Get(), Seek(B - 1), Get(2), Tell()}},
+        {"seeks out of the span and back",
+         {Get(3), Seek(B + 5), Get(), Tell(), Seek(2), Get(), Seek(B - 1), Get(2), Tell()}},
         {"a seek to the span's end, then a read", {Seek(B - 1), Get(), Seek(B), Tell(), Read(5), Tell()}},
-        {"a step back after each byte, over the boundary", {Seek(B - 2), Get(), Unget(), Get(2), Unget(), Get(2), Unget(), Get(), Tell()}},
+        {"a step back after each byte, over the boundary",
+         {Seek(B - 2), Get(), Unget(), Get(2), Unget(), Get(2), Unget(), Get(), Tell()}},
         {"a step back at a refill's first byte", {Seek(B - 1), Get(2), Unget(), Tell(), Get(), Tell()}},
         {"reading past the end", {Seek(-5, End), Get(8), Tell(), Read(10), Seek(-2, Cur), Get(), Tell()}},
-        {"seeks before the start and past the end", {Get(2), Seek(-10, Cur), Tell(), Get(), Seek(5, End), Tell(), Get(), Seek(0), Get()}},
+        {"seeks before the start and past the end",
+         {Get(2), Seek(-10, Cur), Tell(), Get(), Seek(5, End), Tell(), Get(), Seek(0), Get()}},
         {"a write after buffered bytes", {Get(10), Write(5), Tell(), Get(), Seek(0), Read(20), Tell()}},
         {"a write after a step back", {Seek(B - 1), Get(2), Unget(), Write(3), Tell(), Seek(B - 2), Read(6)}},
         {"reads after a write", {Write(4), Get(), Tell(), Seek(-6, Cur), Read(8), Tell()}},

@@ -27,7 +27,7 @@ TEST(ScreenTest, CellsTakeTheColoursInForce) {
         int row, column;
         char c;
         uint8_t attribute;
-    } cells[] = {{0, 0, 'T', 0x0E}, {0, 6, ' ', 0x0E}, {0, 7, 'v', 0x07}, {0, 9, '!', 0x1F},
+    } cells[] = {{0, 0, 'T', 0x0E},  {0, 6, ' ', 0x0E}, {0, 7, 'v', 0x07}, {0, 9, '!', 0x1F},
                  {0, 10, ' ', 0x07}, {1, 0, 'P', 0x4A}, {1, 3, 'S', 0x4A}};
     for (const Cell& c : cells) {
         EXPECT_EQ(screen.Cell(c.row, c.column).character, c.c) << c.row << "," << c.column;

@@ -21,8 +21,8 @@ FirmwareInfoBlock Running() {
 
 void WriteBytes(const std::filesystem::path& path, const Bytes& bytes) {
     std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 struct Case {
@@ -30,7 +30,7 @@ struct Case {
     Bytes file;
     uint16_t flags;
     uint32_t imageOffset;
-    const char* damage;   // the first damage named; "" when whole
+    const char* damage; // the first damage named; "" when whole
 };
 
 TEST(StagedImageTest, NamesWhatIsWrongWithTheFile) {
@@ -108,7 +108,7 @@ TEST(StagedImageTest, FindsTheStagingPathWhateverTheCaseOfItsNames) {
     WriteBytes(folder.Host("deep/a/b/c/d/e/DOSROM"), Bytes(8, 0));
     EXPECT_EQ(staged::FindUnder(folder.Path().string(), "\\TOOLS\\DOSROM"), folder.Host("tools/DosRom").string());
     EXPECT_FALSE(staged::FindUnder(folder.Path().string(), "\\DOSROM").has_value());
-    EXPECT_FALSE(staged::FindUnder(folder.Path().string(), "\\TOOLS").has_value());   // a folder, not a file
+    EXPECT_FALSE(staged::FindUnder(folder.Path().string(), "\\TOOLS").has_value()); // a folder, not a file
     // Four folders down at most.
     EXPECT_EQ(staged::FindStagingFiles(folder.Path().string(), 4),
               std::vector<std::string>{folder.Host("tools/DosRom").string()});

@@ -32,7 +32,12 @@ TEST(StagingPlanTest, FollowsThePackageTheToolWillCopy) {
     };
     const Case cases[] = {
         {{"/NR"}, false, 'C', "C:\\TOOLS\\DOSROM", (c.Path() / "TOOLS/DOSROM").string(), 1000},
-        {{"/x", "/rom:NEW.ROM", "/ROM:other"}, true, 'C', "C:\\TOOLS\\DOSROM", (c.Path() / "TOOLS/DOSROM").string(), 356},
+        {{"/x", "/rom:NEW.ROM", "/ROM:other"},
+         true,
+         'C',
+         "C:\\TOOLS\\DOSROM",
+         (c.Path() / "TOOLS/DOSROM").string(),
+         356},
         {{"/ROM:D:\\IMG.ROM"}, true, 'D', "D:\\DOSROM", (d.Path() / "DOSROM").string(), 66},
         {{"/ROM:MISSING.ROM"}, true, 'C', "C:\\TOOLS\\DOSROM", (c.Path() / "TOOLS/DOSROM").string(), std::nullopt},
         {{"/ROM:E:\\X.ROM"}, true, 'E', "E:\\DOSROM", std::nullopt, std::nullopt},

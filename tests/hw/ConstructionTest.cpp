@@ -10,8 +10,8 @@ namespace {
 
 using sim::AccessKind;
 
-const uint8_t kDescriptorTable[24] = {0,    0,    0, 0, 0, 0,    0,    0,  //
-                                      0xFF, 0xFF, 0, 0, 0, 0x9A, 0x00, 0,  //
+const uint8_t kDescriptorTable[24] = {0,    0,    0, 0, 0, 0,    0,    0, //
+                                      0xFF, 0xFF, 0, 0, 0, 0x9A, 0x00, 0, //
                                       0xFF, 0xFF, 0, 0, 0, 0x92, 0xCF, 0};
 
 TEST(ConstructionTest, OpensA20WithOneWriteThenMakesFsFlat) {
@@ -33,7 +33,7 @@ TEST(ConstructionTest, OpensA20WithOneWriteThenMakesFsFlat) {
     EXPECT_EQ(cpu.Fs().selector, 0);
     EXPECT_EQ(cpu.Cr0() & 1, 0u);
     EXPECT_TRUE(cpu.InterruptFlag());
-    EXPECT_EQ(rig.pc->LowMemory().Allocated(), 0u);  // the table's block was given back
+    EXPECT_EQ(rig.pc->LowMemory().Allocated(), 0u); // the table's block was given back
 }
 
 TEST(ConstructionTest, PhysicalMemoryAbove1MiBIsReachedUnwrapped) {

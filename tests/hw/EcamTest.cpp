@@ -35,8 +35,7 @@ TEST(EcamTest, ReadsPickTheByteOrHalfOfOneDword) {
         uint8_t byte;
         uint16_t half;
     };
-    const Case cases[] = {
-        {0x40, 0x44, 0x3344}, {0x41, 0x33, 0x1122}, {0x42, 0x22, 0x1122}, {0x43, 0x11, 0x1122}};
+    const Case cases[] = {{0x40, 0x44, 0x3344}, {0x41, 0x33, 0x1122}, {0x42, 0x22, 0x1122}, {0x43, 0x11, 0x1122}};
     for (const Case& c : cases) {
         EXPECT_EQ(hw.EcamRead8(1, 2, 5, c.reg), c.byte) << c.reg;
         auto records = rig.Traced([&] { EXPECT_EQ(hw.EcamRead16(1, 2, 5, c.reg), c.half) << c.reg; });
@@ -58,12 +57,9 @@ TEST(EcamTest, NarrowWritesReplaceOnlyTheirPart) {
         uint32_t after;
     };
     const Case cases[] = {
-        {"byte at 3", 0x43, 8, 0x9A, 0x9A223344u},
-        {"byte at 0", 0x40, 8, 0x9A, 0x1122339Au},
-        {"half at 0", 0x40, 16, 0xBEEF, 0x1122BEEFu},
-        {"half at 1", 0x41, 16, 0xBEEF, 0xBEEF3344u},
-        {"half at 2", 0x42, 16, 0xBEEF, 0xBEEF3344u},
-        {"dword", 0x42, 32, 0xCAFEF00D, 0xCAFEF00Du},
+        {"byte at 3", 0x43, 8, 0x9A, 0x9A223344u},    {"byte at 0", 0x40, 8, 0x9A, 0x1122339Au},
+        {"half at 0", 0x40, 16, 0xBEEF, 0x1122BEEFu}, {"half at 1", 0x41, 16, 0xBEEF, 0xBEEF3344u},
+        {"half at 2", 0x42, 16, 0xBEEF, 0xBEEF3344u}, {"dword", 0x42, 32, 0xCAFEF00D, 0xCAFEF00Du},
     };
     for (const Case& c : cases) {
         HwRig rig(EcamBoard(kEcam));
@@ -104,7 +100,7 @@ TEST(EcamTest, DiscoveryOfTheBase) {
         sim::Board board;
         uint8_t found;
         uint32_t base;
-        size_t candidates;  // reads of the first function's register 0
+        size_t candidates; // reads of the first function's register 0
     };
     sim::Board none;
     sim::Board noWindow = EcamBoard(0xFFFFFFFFu);

@@ -16,7 +16,7 @@ namespace {
 using Step = HardwareAccess::Step;
 using Occurrence = HardwareAccess::Occurrence;
 constexpr uint32_t kNotFound = HardwareAccess::NotFound;
-constexpr uint32_t kBase = 0x800000;  // above 1 MiB, so every read is traced
+constexpr uint32_t kBase = 0x800000; // above 1 MiB, so every read is traced
 const char kPattern[] = "$CN1368$";
 
 struct SearchRig : HwRig {
@@ -32,10 +32,10 @@ struct SearchRig : HwRig {
 TEST(FindInPhysTest, CasesOfTheFullForm) {
     struct Case {
         const char* what;
-        std::vector<uint32_t> placed;  // offsets of the pattern from kBase
+        std::vector<uint32_t> placed; // offsets of the pattern from kBase
         uint32_t length, step;
         uint16_t occurrence;
-        uint32_t expected;  // offset from kBase, or kNotFound
+        uint32_t expected; // offset from kBase, or kNotFound
     };
     const Case cases[] = {
         {"at the start", {0}, 0x1000, 1, 0, 0},
@@ -56,8 +56,7 @@ TEST(FindInPhysTest, CasesOfTheFullForm) {
     for (const Case& c : cases) {
         SearchRig rig;
         for (uint32_t at : c.placed) rig.Put(at, kPattern, 8);
-        const uint32_t found =
-            rig.hw->FindInPhys(kBase, c.length, Step(c.step), Occurrence(c.occurrence), kPattern, 8);
+        const uint32_t found = rig.hw->FindInPhys(kBase, c.length, Step(c.step), Occurrence(c.occurrence), kPattern, 8);
         EXPECT_EQ(found, c.expected == kNotFound ? kNotFound : kBase + c.expected) << c.what;
     }
 }

@@ -35,12 +35,11 @@ sim::Board SearchBoard() {
 TEST(PciSearchTest, ById) {
     HwRig rig(SearchBoard());
     const SearchCase cases[] = {
-        {0x816810EC, 0, 0x0209},                    // exact
+        {0x816810EC, 0, 0x0209}, // exact
         {0xFFFF1022, 0, 0x0018}, {0xFFFF1022, 1, 0x0019}, {0xFFFF1022, 2, 0x001B},
-        {0xFFFF1022, 3, 0x0100}, {0xFFFF1022, 4, kNone},  // 1:00.1 is not tried
-        {0x1234FFFF, 0, 0x0000},                    // any vendor
-        {0x55561022, 0, kNone},
-        {0x12341022, 0, kNone},
+        {0xFFFF1022, 3, 0x0100}, {0xFFFF1022, 4, kNone}, // 1:00.1 is not tried
+        {0x1234FFFF, 0, 0x0000},                         // any vendor
+        {0x55561022, 0, kNone},  {0x12341022, 0, kNone},
     };
     for (const SearchCase& c : cases)
         EXPECT_EQ(rig.hw->FindPciDeviceById(c.target, c.index), c.expected) << std::hex << c.target << " " << +c.index;
@@ -49,24 +48,24 @@ TEST(PciSearchTest, ById) {
 TEST(PciSearchTest, ByClassWithEveryMask) {
     HwRig rig(SearchBoard());
     const SearchCase cases[] = {
-        {0x0C0330, 0, 0x0019},  // mask 0
-        {0x0C03FF, 0, 0x0019},  // FFh
+        {0x0C0330, 0, 0x0019}, // mask 0
+        {0x0C03FF, 0, 0x0019}, // FFh
         {0x0C03FF, 1, 0x001B},
         {0x0C03FF, 2, 0x0100},
         {0x0C03FF, 3, kNone},
-        {0x0CFF30, 0, 0x0019},  // FF00h
-        {0xFF0320, 0, 0x001B},  // FF0000h
-        {0x0CFFFF, 0, 0x0019},  // FFFFh
-        {0xFF03FF, 0, 0x0019},  // FF00FFh
-        {0xFFFF10, 0, 0x0100},  // FFFF00h
+        {0x0CFF30, 0, 0x0019}, // FF00h
+        {0xFF0320, 0, 0x001B}, // FF0000h
+        {0x0CFFFF, 0, 0x0019}, // FFFFh
+        {0xFF03FF, 0, 0x0019}, // FF00FFh
+        {0xFFFF10, 0, 0x0100}, // FFFF00h
         {0x06FFFF, 1, 0x0018},
         {0x088000, 0, 0x0208},
         // Not a full wildcard: the first match is the absent 0:03.2.
         {0xFFFFFF, 0, 0x001A},
     };
     for (const SearchCase& c : cases)
-        EXPECT_EQ(rig.hw->FindPciDeviceByClass(c.target, c.index), c.expected) << std::hex << c.target << " "
-                                                                              << +c.index;
+        EXPECT_EQ(rig.hw->FindPciDeviceByClass(c.target, c.index), c.expected)
+            << std::hex << c.target << " " << +c.index;
 }
 
 sim::Board PairBoard(bool neverDone) {
@@ -101,7 +100,7 @@ TEST(PciSearchTest, IndexedPairThatNeverFinishesTimesOut) {
     size_t reads = 0;
     auto records = rig.Traced([&] { EXPECT_EQ(hw.PciIndexedRead(0x98, 0x10), 0xFFFFFFFFu); });
     for (const auto& r : records) reads += IsPortOut(r, 0xCF8) && r.value == 0x8000C29Cu;
-    EXPECT_EQ(reads, 0u);  // the data register is not read
+    EXPECT_EQ(reads, 0u); // the data register is not read
     EXPECT_FALSE(hw.PciIndexedWrite(0x98, 0x10, 1));
 }
 

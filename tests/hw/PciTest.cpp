@@ -56,7 +56,7 @@ TEST(PciTest, ReadsAndWritesReachTheFunction) {
     EXPECT_EQ(hw.PciRead32(0x0209, 0), 0x816810ECu);
     EXPECT_EQ(hw.PciRead16(2, 1, 1, 2), 0x8168);
     EXPECT_EQ(hw.PciRead8(2, 1, 0, 0x0E) & 0x80, 0x80);
-    EXPECT_EQ(hw.PciRead32(3, 0, 0, 0), 0xFFFFFFFFu);  // absent
+    EXPECT_EQ(hw.PciRead32(3, 0, 0, 0), 0xFFFFFFFFu); // absent
     hw.PciWrite32(2, 1, 1, 0x40, 0x11223344);
     hw.PciWrite8(0x0209, 0x41, 0xAA);
     hw.PciWrite16(0x0209, 0x42, 0xBBCC);
@@ -109,8 +109,8 @@ TEST(PciTest, SpacesAreDwordsLittleEndianRegisterZeroFirst) {
     for (const auto& r : records)
         if (IsPortOut(r, 0xCF8)) addresses.push_back(r.value);
     ASSERT_EQ(addresses.size(), 1024u);
-    EXPECT_EQ(addresses[0x40], 0x81002A00u);  // register 100h
-    EXPECT_EQ(addresses[1023], 0x8F002AFCu);  // register FFCh
+    EXPECT_EQ(addresses[0x40], 0x81002A00u); // register 100h
+    EXPECT_EQ(addresses[1023], 0x8F002AFCu); // register FFCh
 }
 
 } // namespace

@@ -84,9 +84,12 @@ TEST(PhysicalMemoryTest, AccessesLeaveFsAsTheyFoundIt) {
     machine.LoadFs(0x1234);
     uint8_t block[4] = {1, 2, 3, 4};
     const std::function<void()> actions[] = {
-        [&] { rig.hw->ReadPhys8(0x200000); },          [&] { rig.hw->ReadPhys16(0x200000); },
-        [&] { rig.hw->ReadPhys32(0x200000); },         [&] { rig.hw->WritePhys8(0x200000, 1); },
-        [&] { rig.hw->WritePhys16(0x200000, 1); },     [&] { rig.hw->WritePhys32(0x200000, 1); },
+        [&] { rig.hw->ReadPhys8(0x200000); },
+        [&] { rig.hw->ReadPhys16(0x200000); },
+        [&] { rig.hw->ReadPhys32(0x200000); },
+        [&] { rig.hw->WritePhys8(0x200000, 1); },
+        [&] { rig.hw->WritePhys16(0x200000, 1); },
+        [&] { rig.hw->WritePhys32(0x200000, 1); },
         [&] { rig.hw->ReadPhysBlock(0x200000, block, 4); },
         [&] { rig.hw->WritePhysBlock(0x200000, block, 4); },
     };

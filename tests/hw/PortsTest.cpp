@@ -123,7 +123,7 @@ TEST(PortsTest, IndexBlocksRunFromFirstToEndMinusOne) {
     rig.hw->IndexWriteBlockSkip(0x70, 0x71, 0x50, data, 0x53, 1, skipWrite);
     EXPECT_EQ(rig.pc->CmosRtc().Register(0x50), 7);
     EXPECT_EQ(rig.pc->CmosRtc().Register(0x51), 0);
-    EXPECT_EQ(rig.pc->CmosRtc().Register(0x52), 9);  // the buffer advanced past the skipped byte
+    EXPECT_EQ(rig.pc->CmosRtc().Register(0x52), 9); // the buffer advanced past the skipped byte
 }
 
 } // namespace

@@ -45,7 +45,7 @@ TEST(ProcessorTest, ConfigurationBitsChangeOnlyTheirBit) {
     for (const Case& c : cases) {
         sim::Board board;
         board.msrs[kConfig] = c.before;
-        HwRig rig(board);  // no processor function: creation leaves the register alone
+        HwRig rig(board); // no processor function: creation leaves the register alone
         ASSERT_EQ(rig.pc->Cpu().ReadMsr(kConfig), c.before) << c.what;
         if (c.set46)
             rig.hw->SetProcessorConfigBit46();
@@ -74,8 +74,8 @@ TEST(ProcessorTest, KeystrokesGoToTheBiosBufferUntilItIsFull) {
     EXPECT_EQ(rig.hw->StoreKeystroke(0x1C0D), 0);
     uint8_t stored[2] = {};
     ASSERT_TRUE(rig.pc->Memory().ReadBytes(0x41E, stored, 2));
-    EXPECT_EQ(stored[0], 0x0D);  // character
-    EXPECT_EQ(stored[1], 0x1C);  // scan code
+    EXPECT_EQ(stored[0], 0x0D); // character
+    EXPECT_EQ(stored[1], 0x1C); // scan code
     for (int i = 1; i < 15; ++i) EXPECT_EQ(rig.hw->StoreKeystroke(0x1E61), 0) << i;
     EXPECT_EQ(rig.hw->StoreKeystroke(0x1E61), 1);
 }
@@ -85,11 +85,11 @@ TEST(ProcessorTest, RefreshWaitCountsChangesNotPeriods) {
     HwRig rig;
     struct Case {
         uint16_t count;
-        uint64_t least, most;  // microseconds the wait may take
+        uint64_t least, most; // microseconds the wait may take
     };
     const Case cases[] = {{0, 1, 1}, {1, 1, 16}, {3, 31, 46}};
     for (const Case& c : cases) {
-        rig.pc->Time().Advance(7);  // start in the middle of a period
+        rig.pc->Time().Advance(7); // start in the middle of a period
         const uint64_t before = rig.pc->Time().Microseconds();
         EXPECT_TRUE(rig.hw->WaitRefreshTicks(c.count));
         const uint64_t took = rig.pc->Time().Microseconds() - before;
@@ -113,7 +113,7 @@ TEST(ProcessorTest, RefreshWaitGivesUpWhenTheToggleStops) {
     rig.pc->Ports().Claim(0x61, 1, &stuck);
     const uint64_t before = rig.pc->Time().Microseconds();
     EXPECT_FALSE(rig.hw->WaitRefreshTicks(2));
-    EXPECT_LT(rig.pc->Time().Microseconds() - before, 200000u);  // well under a second of reads
+    EXPECT_LT(rig.pc->Time().Microseconds() - before, 200000u); // well under a second of reads
 }
 
 } // namespace

@@ -17,18 +17,17 @@ namespace {
 using namespace stagingbytes;
 
 const char* const kRequestFile = "sys/firmware/efi/efivars/NoxELUtility-bbd1fc96-035d-41e6-a79c-7c5f9dac5108";
-const char* const kMountInfo =
-    "22 1 0:21 / /proc rw,nosuid - proc proc rw\n"
-    "30 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
-    "40 30 8:17 / /mnt/usb rw,relatime - vfat /dev/sdb1 rw,fmask=0022\n"
-    "41 30 8:17 / /media/again rw - vfat /dev/sdb1 rw\n"
-    "42 30 8:18 /sub /mnt/bind rw - vfat /dev/sdb2 rw\n"
-    "43 30 8:33 / /mnt/with\\040space rw shared:5 - msdos /dev/sdc1 rw\n";
+const char* const kMountInfo = "22 1 0:21 / /proc rw,nosuid - proc proc rw\n"
+                               "30 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                               "40 30 8:17 / /mnt/usb rw,relatime - vfat /dev/sdb1 rw,fmask=0022\n"
+                               "41 30 8:17 / /media/again rw - vfat /dev/sdb1 rw\n"
+                               "42 30 8:18 /sub /mnt/bind rw - vfat /dev/sdb2 rw\n"
+                               "43 30 8:33 / /mnt/with\\040space rw shared:5 - msdos /dev/sdc1 rw\n";
 
 void WriteBytes(const std::filesystem::path& path, const Bytes& bytes) {
     std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 // The demo board's model, version 1.10 from 2026/10/01, minimum 1.10.
@@ -153,14 +152,14 @@ TEST_F(SmiAfterRestartTest, ReadsAndDeletesTheRequestThroughTheHandler) {
     request::StatusReport status = request::Status(view);
     EXPECT_EQ(status.verdict, request::StatusReport::Verdict::PendingWhole) << status.summary;
     ASSERT_EQ(rig.instructions.smis.size(), 1u);
-    EXPECT_EQ(rig.instructions.smis[0].eax & 0xFFFF, 0x01EFu);   // a get
+    EXPECT_EQ(rig.instructions.smis[0].eax & 0xFFFF, 0x01EFu); // a get
 
     request::CancelReport cancel = request::Cancel(view, true);
     EXPECT_EQ(cancel.status, request::kCancelDone) << cancel.text;
     EXPECT_EQ(rig.fake.store.Find(name, staged::RequestGuid()), nullptr);
-    ASSERT_EQ(rig.instructions.smis.size(), 3u);                 // a get, then the zero-size set
+    ASSERT_EQ(rig.instructions.smis.size(), 3u); // a get, then the zero-size set
     EXPECT_EQ(rig.instructions.smis[2].eax & 0xFFFF, 0x03EFu);
-    EXPECT_TRUE(std::filesystem::exists(rig.fake.Path("mnt/usb/DOSROM")));   // --keep-file
+    EXPECT_TRUE(std::filesystem::exists(rig.fake.Path("mnt/usb/DOSROM"))); // --keep-file
     EXPECT_EQ(view.Stopped(), "");
 }
 

@@ -7,12 +7,12 @@
 #include <fstream>
 
 #include "LinuxPcRig.h"
+#include "linux/BoardAfterRestart.h"
+#include "request/StagingFileDigest.h"
 #include "support/StagingFileBytes.h"
 #include "tolvex-linux/AlreadyStaged.h"
 #include "tolvex-linux/RequestJson.h"
 #include "tolvex-linux/RunReport.h"
-#include "request/StagingFileDigest.h"
-#include "linux/BoardAfterRestart.h"
 
 namespace {
 
@@ -23,8 +23,8 @@ constexpr uint32_t kPackageImageOffset = 200;
 
 void WriteBytes(const std::filesystem::path& path, const Bytes& bytes) {
     std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 Bytes DemoImage() { return Image(Block("DEMO-B450M", 1, 10, 1, 10)); }
@@ -33,8 +33,8 @@ Bytes DemoImage() { return Image(Block("DEMO-B450M", 1, 10, 1, 10)); }
 // image at 200, then the image.
 Bytes Package() {
     Bytes bytes(kPackageImageOffset, 0x90);
-    const Bytes record{'$', 'O', 'F', 'F', 'S', 'E', 'T', '$', kPackageImageOffset, 0, 0, 0,
-                       'T', 'o', 'l', 'v', 'e', 'x', 'P', 'k', 'g', 0, 0, 0};
+    const Bytes record{'$', 'O', 'F', 'F', 'S', 'E', 'T', '$', kPackageImageOffset, 0, 0, 0, 'T', 'o', 'l', 'v',
+                       'e', 'x', 'P', 'k', 'g', 0,   0,   0};
     std::copy(record.begin(), record.end(), bytes.begin() + 100);
     const Bytes image = DemoImage();
     bytes.insert(bytes.end(), image.begin(), image.end());
@@ -54,8 +54,8 @@ Bytes Shortened(Bytes bytes) {
 struct StagedCase {
     const char* name;
     std::vector<std::string> switches;
-    std::optional<Bytes> dosrom;   // C:\TOOLS\DOSROM
-    std::optional<Bytes> request;  // the variable's data (attributes 7)
+    std::optional<Bytes> dosrom;  // C:\TOOLS\DOSROM
+    std::optional<Bytes> request; // the variable's data (attributes 7)
     bool fileInPlace;
     bool requestInPlace;
     const char* file;
@@ -66,22 +66,63 @@ TEST(AlreadyStagedTest, ComparesDosromAndTheRequestWithWhatTheToolWouldLeave) {
     const std::string path = "\\TOOLS\\DOSROM";
     const StagedCase cases[] = {
         {"nothing staged", {"/NR"}, std::nullopt, std::nullopt, false, false, "absent", "absent"},
-        {"both in place", {"/NR"}, Package(), RequestData(path, 0, kPackageImageOffset), true, true,
-         "the package byte for byte", "the bytes this run would set"},
-        {"last byte differs", {"/NR"}, Flipped(Package()), RequestData(path, 0, kPackageImageOffset), false, true,
-         "differs", "the bytes this run would set"},
-        {"shorter file", {"/NR"}, Shortened(Package()), std::nullopt, false, false,
-         "differs in size", "absent"},
-        {"request of another run's switches", {"/NR"}, Package(), RequestData(path, 0x0002, kPackageImageOffset), true,
-         false, "the package byte for byte", "differs"},
-        {"flags from this run's switches", {"/x", "/NR"}, Package(), RequestData(path, 0x0002, kPackageImageOffset),
-         true, true, "the package byte for byte", "the bytes this run would set"},
-        {"request for another folder", {"/NR"}, Package(), RequestData("\\ALT\\DOSROM", 0, kPackageImageOffset), true,
-         false, "the package byte for byte", "differs"},
-        {"named image in place", {"/ROM:NEW.ROM", "/NR"}, StagingFile(DemoImage()), RequestData(path, 0, 24), true,
-         true, "the named image in its record and trailer, byte for byte", "the bytes this run would set"},
-        {"package where the named image belongs", {"/ROM:NEW.ROM"}, Package(), RequestData(path, 0, 24), false, true,
-         "differs in size", "the bytes this run would set"},
+        {"both in place",
+         {"/NR"},
+         Package(),
+         RequestData(path, 0, kPackageImageOffset),
+         true,
+         true,
+         "the package byte for byte",
+         "the bytes this run would set"},
+        {"last byte differs",
+         {"/NR"},
+         Flipped(Package()),
+         RequestData(path, 0, kPackageImageOffset),
+         false,
+         true,
+         "differs",
+         "the bytes this run would set"},
+        {"shorter file", {"/NR"}, Shortened(Package()), std::nullopt, false, false, "differs in size", "absent"},
+        {"request of another run's switches",
+         {"/NR"},
+         Package(),
+         RequestData(path, 0x0002, kPackageImageOffset),
+         true,
+         false,
+         "the package byte for byte",
+         "differs"},
+        {"flags from this run's switches",
+         {"/x", "/NR"},
+         Package(),
+         RequestData(path, 0x0002, kPackageImageOffset),
+         true,
+         true,
+         "the package byte for byte",
+         "the bytes this run would set"},
+        {"request for another folder",
+         {"/NR"},
+         Package(),
+         RequestData("\\ALT\\DOSROM", 0, kPackageImageOffset),
+         true,
+         false,
+         "the package byte for byte",
+         "differs"},
+        {"named image in place",
+         {"/ROM:NEW.ROM", "/NR"},
+         StagingFile(DemoImage()),
+         RequestData(path, 0, 24),
+         true,
+         true,
+         "the named image in its record and trailer, byte for byte",
+         "the bytes this run would set"},
+        {"package where the named image belongs",
+         {"/ROM:NEW.ROM"},
+         Package(),
+         RequestData(path, 0, 24),
+         false,
+         true,
+         "differs in size",
+         "the bytes this run would set"},
     };
     for (const StagedCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -115,7 +156,7 @@ TEST(AlreadyStagedTest, NoRequestIsExpectedWithoutAReadablePackage) {
     dos.drives['C'] = drive.Path().string();
     dos.programPath = "C:\\TOOLS\\TOLVEX.EXE";
     EXPECT_TRUE(tolvexlinux::ExpectedFlashRequest(dos, {"/NR"}).empty());
-    WriteBytes(drive.Host("TOOLS/TOLVEX.EXE"), Bytes(300, 0x90));  // no Place_Offset record
+    WriteBytes(drive.Host("TOOLS/TOLVEX.EXE"), Bytes(300, 0x90)); // no Place_Offset record
     EXPECT_TRUE(tolvexlinux::ExpectedFlashRequest(dos, {"/NR"}).empty());
 }
 
@@ -197,7 +238,7 @@ TEST(StagingFileDigestTest, SizeAndSha256OfTheNamedFile) {
         {"abc", 3, "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
         {"empty", 0, "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
         {"missing", nullptr, nullptr},
-        {"", nullptr, nullptr},  // the folder itself
+        {"", nullptr, nullptr}, // the folder itself
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);

@@ -8,10 +8,10 @@
 #include "LinuxPcRig.h"
 #include "app/Entry.h"
 #include "app/ImageBytes.h"
-#include "sim/Run.h"
-#include "sim/board/BoardFile.h"
 #include "hw/HardwareAccess.h"
 #include "linux/probe/Capture.h"
+#include "sim/Run.h"
+#include "sim/board/BoardFile.h"
 
 namespace {
 
@@ -36,7 +36,8 @@ SimRun RunOn(const sim::Board& board, const TestFolder& drive) {
     SimRun run;
     run.outcome = sim::Run(pc, ToolMain, {"/ROM:NEW.ROM", "/X", "/NR"});
     run.out = out.str();
-    const host::Guid guid = {0x96, 0xFC, 0xD1, 0xBB, 0x5D, 0x03, 0xE6, 0x41, 0xA7, 0x9C, 0x7C, 0x5F, 0x9D, 0xAC, 0x51, 0x08};
+    const host::Guid guid = {0x96, 0xFC, 0xD1, 0xBB, 0x5D, 0x03, 0xE6, 0x41,
+                             0xA7, 0x9C, 0x7C, 0x5F, 0x9D, 0xAC, 0x51, 0x08};
     if (const sim::NvramVariable* v = store.Find(u"NoxELUtility", guid)) run.request = v->data;
     return run;
 }
@@ -53,8 +54,9 @@ TEST(LinuxCaptureTest, TheToolRunsOnTheCopyAsOnTheBoard) {
 
     linuxpc::CaptureResult result = linuxpc::Capture(*rig.pc, out.Path().string());
     EXPECT_EQ(result.stopped, "");
-    EXPECT_EQ(result.left_out, std::vector<std::string>{"SMI variable handler: a capture raises no SMI; board.toml "
-                                                        "says handler = true, set it to false for a firmware that has none"});
+    EXPECT_EQ(result.left_out,
+              std::vector<std::string>{"SMI variable handler: a capture raises no SMI; board.toml "
+                                       "says handler = true, set it to false for a firmware that has none"});
     EXPECT_TRUE(rig.instructions.smis.empty());
     // CPUID and the MSR file from one processor.
     EXPECT_EQ(rig.kernel.calls, std::vector<std::string>{"pin 0"});
@@ -69,7 +71,7 @@ TEST(LinuxCaptureTest, TheToolRunsOnTheCopyAsOnTheBoard) {
     std::string error;
     std::optional<sim::Board> copy = sim::LoadBoardFile((out.Path() / "board.toml").string(), error);
     ASSERT_TRUE(copy.has_value()) << error;
-    ASSERT_EQ(copy->firmware.nvram.variables.size(), 1u);  // the tool's variables only
+    ASSERT_EQ(copy->firmware.nvram.variables.size(), 1u); // the tool's variables only
     EXPECT_EQ(copy->firmware.nvram.variables[0].data, (std::vector<uint8_t>{1, 2, 3}));
 
     TestFolder driveA("drive-a"), driveB("drive-b");
@@ -95,7 +97,7 @@ TEST(LinuxCaptureTest, AFailedWriteStillPutsEverythingBack) {
     const uint32_t cf8Before = 0x80004321;
     rig.fake.pc->Ports().Out(0xCF8, 4, cf8Before);
     TestFolder out("capture-fails");
-    std::filesystem::create_directories(out.Path() / "rom.bin");   // the first file's name
+    std::filesystem::create_directories(out.Path() / "rom.bin"); // the first file's name
     const platform::Services before = platform::Current();
     HardwareAccess* hardwareBefore = TheHardware;
 
@@ -136,7 +138,8 @@ TEST(LinuxCaptureTest, WithoutAnRsdpTheTablesComeFromSysfsAndTheGapsAreNamed) {
     EXPECT_FALSE(std::filesystem::exists(out.Path() / "acpi-dynamic.bin"));
     std::ifstream file(out.Path() / "board.toml");
     const std::string toml((std::istreambuf_iterator<char>(file)), {});
-    for (const std::string& line : named) EXPECT_NE(toml.find("# Not captured: " + line + "\n"), std::string::npos) << line;
+    for (const std::string& line : named)
+        EXPECT_NE(toml.find("# Not captured: " + line + "\n"), std::string::npos) << line;
     EXPECT_NE(toml.find("# ACPI tables from /sys/firmware/acpi/tables, not mapped (no RSDP in E0000h-FFFFFh): "
                         "acpi-FACP.bin\n"),
               std::string::npos);

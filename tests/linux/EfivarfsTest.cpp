@@ -9,7 +9,8 @@
 
 namespace {
 
-const uint8_t Guid[16] = {0x96, 0xFC, 0xD1, 0xBB, 0x5D, 0x03, 0xE6, 0x41, 0xA7, 0x9C, 0x7C, 0x5F, 0x9D, 0xAC, 0x51, 0x08};
+const uint8_t Guid[16] = {0x96, 0xFC, 0xD1, 0xBB, 0x5D, 0x03, 0xE6, 0x41,
+                          0xA7, 0x9C, 0x7C, 0x5F, 0x9D, 0xAC, 0x51, 0x08};
 
 std::vector<uint8_t> Units(const std::u16string& name) {
     std::vector<uint8_t> bytes;
@@ -55,7 +56,8 @@ TEST(EfivarfsTest, SetWritesAttributesAndDataAndReplacesWholly) {
     // No data deletes; a second delete finds nothing.
     EXPECT_EQ(vars.Set(name.data(), static_cast<uint32_t>(name.size()), Guid, 7, 0, nullptr), 0);
     EXPECT_FALSE(std::filesystem::exists(path));
-    EXPECT_EQ(vars.Set(name.data(), static_cast<uint32_t>(name.size()), Guid, 7, 0, nullptr), linuxpc::Efivarfs::kNotFound);
+    EXPECT_EQ(vars.Set(name.data(), static_cast<uint32_t>(name.size()), Guid, 7, 0, nullptr),
+              linuxpc::Efivarfs::kNotFound);
     EXPECT_EQ(vars.Get(name.data(), static_cast<uint32_t>(name.size()), Guid, attributes, size, data),
               linuxpc::Efivarfs::kNotFound);
 }

@@ -6,16 +6,16 @@
 // RAM, and /proc/mounts, /sys/firmware/efi and its efivars folder are there
 // when the board is to look UEFI-booted. The board's ports answer through
 // RecordingInstructions (FakeMachine.h).
-#include <elf.h>
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <elf.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "sim/SimPc.h"
 #include "sim/board/BoardFile.h"
@@ -25,7 +25,7 @@
 namespace fakeroot {
 
 constexpr uint64_t kOneMiB = 0x100000;
-constexpr uint64_t kKcoreData = 0x1000;  // where the RAM segment starts in the kcore file
+constexpr uint64_t kKcoreData = 0x1000; // where the RAM segment starts in the kcore file
 
 inline void WriteFile(const std::filesystem::path& path, const std::string& text) {
     std::filesystem::create_directories(path.parent_path());
@@ -50,7 +50,8 @@ inline void Sparse(const std::filesystem::path& path, uint64_t size) {
 
 // Copies simulated memory [first, first + count) to the file at `offset`,
 // skipping pages that are all zero.
-inline void CopyMemory(sim::SimPc& pc, uint64_t first, uint64_t count, const std::filesystem::path& file, uint64_t offset) {
+inline void CopyMemory(sim::SimPc& pc, uint64_t first, uint64_t count, const std::filesystem::path& file,
+                       uint64_t offset) {
     std::vector<uint8_t> page(4096);
     for (uint64_t at = 0; at < count; at += page.size()) {
         size_t n = static_cast<size_t>(std::min<uint64_t>(page.size(), count - at));
@@ -64,8 +65,8 @@ inline void CopyMemory(sim::SimPc& pc, uint64_t first, uint64_t count, const std
 
 struct Options {
     bool uefi = false;
-    bool efivarfs = false;   // efivarfs listed in /proc/mounts
-    bool sysfsPci = false;   // /sys/bus/pci/devices with bus 0's functions
+    bool efivarfs = false; // efivarfs listed in /proc/mounts
+    bool sysfsPci = false; // /sys/bus/pci/devices with bus 0's functions
     // /proc/iomem lists the board's configuration window as the kernel's
     // (nested, "PCI MMCONFIG"), /dev/mem holds nothing there, and sysfs
     // gives bus 0's configuration files.
@@ -88,25 +89,28 @@ public:
         Sparse(root / "dev/mem", uint64_t{1} << 32);
         CopyMemory(*pc, 0, kOneMiB, root / "dev/mem", 0);
         if (tables < ram) CopyMemory(*pc, tables, ram - tables, root / "dev/mem", tables);
-        if (board.ecamBase != 0xFFFFFFFFu && !options.kernelWindow) CopyMemory(*pc, board.ecamBase, kOneMiB, root / "dev/mem", board.ecamBase);
+        if (board.ecamBase != 0xFFFFFFFFu && !options.kernelWindow)
+            CopyMemory(*pc, board.ecamBase, kOneMiB, root / "dev/mem", board.ecamBase);
 
         WriteKcore(root / "proc/kcore", kOneMiB, tables - kOneMiB);
         CopyMemory(*pc, kOneMiB, tables - kOneMiB, root / "proc/kcore", kKcoreData);
 
         char iomem[512];
-        int used = std::snprintf(iomem, sizeof iomem,
-                      "00000000-00000fff : Reserved\n00001000-0009fbff : System RAM\n000f0000-000fffff : System ROM\n"
-                      "%08llx-%08llx : System RAM\n  01000000-01ffffff : Kernel code\n%08llx-%08llx : ACPI Tables\n",
-                      static_cast<unsigned long long>(kOneMiB), static_cast<unsigned long long>(tables - 1),
-                      static_cast<unsigned long long>(tables), static_cast<unsigned long long>(ram - 1));
+        int used = std::snprintf(
+            iomem, sizeof iomem,
+            "00000000-00000fff : Reserved\n00001000-0009fbff : System RAM\n000f0000-000fffff : System ROM\n"
+            "%08llx-%08llx : System RAM\n  01000000-01ffffff : Kernel code\n%08llx-%08llx : ACPI Tables\n",
+            static_cast<unsigned long long>(kOneMiB), static_cast<unsigned long long>(tables - 1),
+            static_cast<unsigned long long>(tables), static_cast<unsigned long long>(ram - 1));
         if (options.kernelWindow) {
             std::snprintf(iomem + used, sizeof iomem - static_cast<size_t>(used),
                           "%08x-%08x : Reserved\n  %08x-%08x : PCI MMCONFIG 0000 [bus 00-ff]\n", board.ecamBase,
                           board.ecamBase + 0x0FFFFFFFu, board.ecamBase, board.ecamBase + 0x0FFFFFFFu);
         }
         WriteFile(root / "proc/iomem", iomem);
-        WriteFile(root / "proc/mounts", std::string("proc /proc proc rw 0 0\n") +
-                                            (options.efivarfs ? "efivarfs /sys/firmware/efi/efivars efivarfs rw 0 0\n" : ""));
+        WriteFile(root / "proc/mounts",
+                  std::string("proc /proc proc rw 0 0\n") +
+                      (options.efivarfs ? "efivarfs /sys/firmware/efi/efivars efivarfs rw 0 0\n" : ""));
         Sparse(root / "proc/self/pagemap", 0);
         Sparse(root / "dev/cpu/0/msr", 0);
         if (options.uefi) std::filesystem::create_directories(root / "sys/firmware/efi/efivars");

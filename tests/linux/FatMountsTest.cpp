@@ -27,7 +27,8 @@ TEST(LinuxFatMountsTest, ListsFatMountsWithTheirPartitionAndSpace) {
     fs::create_directories(root.Host("sys/dev/block"));
     fs::create_symlink("../../devices/pci0000:00/block/sda/sda1", root.Host("sys/dev/block/8:1"));
     fakeroot::WriteFile(root.Host("run/udev/data/b8:1"), "E:ID_PART_ENTRY_TYPE=C12A7328-F81F-11D2-BA4B-00A0C93EC93B\n");
-    fakeroot::WriteFile(root.Host("run/udev/data/b8:17"), "E:ID_PART_ENTRY_TYPE=ebd0a0a2-b9e5-4433-87c0-68b6b72699c7\n");
+    fakeroot::WriteFile(root.Host("run/udev/data/b8:17"),
+                        "E:ID_PART_ENTRY_TYPE=ebd0a0a2-b9e5-4433-87c0-68b6b72699c7\n");
     fakeroot::FakeFileSystems fileSystems;
     fileSystems.folders["/boot/efi"] = fakeroot::Fat(4096, 131072, 76800, 8, 1);
     fileSystems.folders["/media/USB STICK"] = fakeroot::Fat(16384, 1000, 10, 8, 17);

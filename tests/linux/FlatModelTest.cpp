@@ -24,8 +24,8 @@ struct Loaded {
 
     // Returns the fault text of the load, empty when FS loaded.
     std::string Load(uint8_t access, uint8_t flags, uint16_t limit) {
-        const uint8_t descriptor[8] = {static_cast<uint8_t>(limit), static_cast<uint8_t>(limit >> 8), 0, 0, 0,
-                                       access, flags, 0};
+        const uint8_t descriptor[8] = {
+            static_cast<uint8_t>(limit), static_cast<uint8_t>(limit >> 8), 0, 0, 0, access, flags, 0};
         std::memcpy(table + 8, descriptor, 8);
         const uint8_t gdtr[6] = {15, 0, 0, 0, 0, 0};
         model.LoadGdt(gdtr);
@@ -65,7 +65,8 @@ TEST(FlatModelTest, ExpandDownHoldsWhatLiesAboveTheLimit) {
 TEST(FlatModelTest, ExecuteOnlyCodeAndSystemDescriptorsFault) {
     for (uint8_t access : {uint8_t{0x98}, uint8_t{0x89}}) {
         Loaded fs;
-        EXPECT_EQ(fs.Load(access, 0x00, 0xFFFF), "general-protection fault: FS selector 0008h is not a readable segment")
+        EXPECT_EQ(fs.Load(access, 0x00, 0xFFFF),
+                  "general-protection fault: FS selector 0008h is not a readable segment")
             << std::hex << int{access};
     }
 }
@@ -88,7 +89,11 @@ TEST(FlatModelTest, StepsAProcessorWouldFaultOnFault) {
              m.SetInterruptFlag(true);
          },
          "interrupt in protected mode without an interrupt table: STI with CR0.PE set"},
-        {"paging", [](linuxpc::FlatModel& m) { m.SetInterruptFlag(false); m.WriteCr0(0x80000011u); },
+        {"paging",
+         [](linuxpc::FlatModel& m) {
+             m.SetInterruptFlag(false);
+             m.WriteCr0(0x80000011u);
+         },
          "general-protection fault: paging switched on in CR0"},
         {"the set-up in order",
          [](linuxpc::FlatModel& m) {

@@ -3,10 +3,10 @@
 // /proc/self/pagemap and efivarfs.
 #include <gtest/gtest.h>
 
-#include <elf.h>
-
 #include <cstring>
 #include <sstream>
+
+#include <elf.h>
 
 #include "FakeRoot.h"
 #include "linux/ConfigWindows.h"
@@ -32,7 +32,8 @@ TEST(IomemTest, RamIsTopLevelSystemRamAndWindowsAreFoundAtAnyDepth) {
          {{0x100000, 0x7FFFFFFF}},
          {{0xB0000000, 0xBFFFFFFF}}},
         {"nested under Reserved, newer kernels' name",
-         "00100000-7fffffff : System RAM\ne0000000-efffffff : Reserved\n  e0000000-efffffff : PCI ECAM 0000 [bus 00-ff]\n",
+         "00100000-7fffffff : System RAM\ne0000000-efffffff : Reserved\n  e0000000-efffffff : PCI ECAM 0000 [bus "
+         "00-ff]\n",
          {{0x100000, 0x7FFFFFFF}},
          {{0xE0000000, 0xEFFFFFFF}}},
         {"nested System RAM is part of its parent, not RAM of its own",
@@ -41,15 +42,19 @@ TEST(IomemTest, RamIsTopLevelSystemRamAndWindowsAreFoundAtAnyDepth) {
          {{0x1000000, 0x1FFFFFF}},
          {}},
         {"a bridge's window and a PCI bus are no configuration windows",
-         "c0000000-febfffff : PCI Bus 0000:00\n  fe000000-fe7fffff : PCI MMCONFIG\n", {}, {}},
+         "c0000000-febfffff : PCI Bus 0000:00\n  fe000000-fe7fffff : PCI MMCONFIG\n",
+         {},
+         {}},
         {"what a process without CAP_SYS_ADMIN reads",
          "00000000-00000000 : System RAM\n00000000-00000000 : PCI MMCONFIG 0000 [bus 00-ff]\n",
          {{0, 0}},
          {{0, 0}}},
-        {"reversed and malformed ranges", "7fffffff-00100000 : System RAM\nzz-10 : System RAM\n"
-                                          "bfffffff-b0000000 : PCI MMCONFIG 0000 [bus 00-ff]\n"
-                                          "b0000000-bfffffff : PCI MMCONFIG 0000 [bus ff-00]\n",
-         {}, {}},
+        {"reversed and malformed ranges",
+         "7fffffff-00100000 : System RAM\nzz-10 : System RAM\n"
+         "bfffffff-b0000000 : PCI MMCONFIG 0000 [bus 00-ff]\n"
+         "b0000000-bfffffff : PCI MMCONFIG 0000 [bus ff-00]\n",
+         {},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -86,12 +91,13 @@ TEST(McfgTest, EntriesGiveWindowsFromTheirFirstBus) {
     struct Case {
         const char* label;
         std::vector<uint8_t> table;
-        std::vector<std::array<uint64_t, 3>> windows;  // first, last, segment
+        std::vector<std::array<uint64_t, 3>> windows; // first, last, segment
     };
     const Case cases[] = {
         {"q35", Mcfg({{0xB0000000, 0, 0, 0xFF}}), {{0xB0000000, 0xBFFFFFFF, 0}}},
         {"from bus 10h of segment 1", Mcfg({{0xE0000000, 1, 0x10, 0x1F}}), {{0xE1000000, 0xE1FFFFFF, 1}}},
-        {"the length cuts the second entry off", Mcfg({{0xB0000000, 0, 0, 0}, {0xC0000000, 0, 0, 0}}, -16),
+        {"the length cuts the second entry off",
+         Mcfg({{0xB0000000, 0, 0, 0}, {0xC0000000, 0, 0, 0}}, -16),
          {{0xB0000000, 0xB00FFFFF, 0}}},
         {"end bus below start bus", Mcfg({{0xB0000000, 0, 5, 4}}), {}},
         {"past the end of the address space", Mcfg({{0xFFFFFFFFFFF00000ull, 0, 0, 1}}), {}},
@@ -139,8 +145,8 @@ void WriteKcore(const std::string& path, const std::vector<std::array<uint64_t, 
         p.p_offset = segments[i][2];
         std::memcpy(bytes.data() + sizeof header + i * sizeof p, &p, sizeof p);
     }
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 TEST(KcoreTest, AReadStaysInsideOneSegment) {
@@ -156,7 +162,7 @@ TEST(KcoreTest, AReadStaysInsideOneSegment) {
         uint64_t physical;
         size_t count;
         bool ok;
-        uint8_t first;  // the file offset's low byte
+        uint8_t first; // the file offset's low byte
     };
     const Case cases[] = {
         {"first byte", 0x100000, 1, true, 0x00},
@@ -210,7 +216,8 @@ std::vector<uint8_t> Units(const std::u16string& name) {
 }
 
 TEST(EfivarfsTest, KernelErrorsBecomeTheFirmwaresStatusCodes) {
-    const uint8_t guid[16] = {0x96, 0xFC, 0xD1, 0xBB, 0x5D, 0x03, 0xE6, 0x41, 0xA7, 0x9C, 0x7C, 0x5F, 0x9D, 0xAC, 0x51, 0x08};
+    const uint8_t guid[16] = {0x96, 0xFC, 0xD1, 0xBB, 0x5D, 0x03, 0xE6, 0x41,
+                              0xA7, 0x9C, 0x7C, 0x5F, 0x9D, 0xAC, 0x51, 0x08};
     const std::vector<uint8_t> name = Units(u"NoxELUtility");
     const std::string file = "NoxELUtility-bbd1fc96-035d-41e6-a79c-7c5f9dac5108";
     struct Case {
@@ -240,8 +247,9 @@ TEST(EfivarfsTest, KernelErrorsBecomeTheFirmwaresStatusCodes) {
         linuxpc::Efivarfs vars(folder.Path().string());
         uint32_t attributes = 0, size = 8;
         uint8_t out[8] = {};
-        const uint8_t status = c.set ? vars.Set(name.data(), static_cast<uint32_t>(name.size()), guid, 7, 3, data)
-                                     : vars.Get(name.data(), static_cast<uint32_t>(name.size()), guid, attributes, size, out);
+        const uint8_t status =
+            c.set ? vars.Set(name.data(), static_cast<uint32_t>(name.size()), guid, 7, 3, data)
+                  : vars.Get(name.data(), static_cast<uint32_t>(name.size()), guid, attributes, size, out);
         EXPECT_EQ(status, c.status);
     }
 

@@ -45,7 +45,7 @@ TEST(PhysicalAccessTest, RamAboveOneMiBComesFromKcoreAndIsNeverWritten) {
     std::string error;
     ASSERT_TRUE(physical.ReadBytes(rig.fake.firmware.acpi.rsdp, rsdp, 8, error)) << error;
     EXPECT_EQ(std::string(reinterpret_cast<char*>(rsdp), 8), "RSD PTR ");
-    EXPECT_EQ(physical.Read(rig.fake.firmware.acpi.facp, 4), 0x50434146u);  // "FACP"
+    EXPECT_EQ(physical.Read(rig.fake.firmware.acpi.facp, 4), 0x50434146u); // "FACP"
 
     try {
         physical.Write(address, 4, 0);
@@ -63,8 +63,8 @@ TEST(KcoreTest, SegmentsWithoutPhysicalAddressAreNotUsed) {
     ASSERT_EQ(kcore.Segments().size(), 1u);
     EXPECT_EQ(kcore.Segments()[0].physical, fakeroot::kOneMiB);
     uint8_t byte = 0;
-    EXPECT_FALSE(kcore.Read(0x1000, &byte, 1));  // below the segment
-    EXPECT_FALSE(kcore.Read(rig.fake.tablesStart - 2, &byte, 4));  // runs past its end
+    EXPECT_FALSE(kcore.Read(0x1000, &byte, 1));                   // below the segment
+    EXPECT_FALSE(kcore.Read(rig.fake.tablesStart - 2, &byte, 4)); // runs past its end
     EXPECT_TRUE(kcore.Read(rig.fake.tablesStart - 4, &byte, 1));
 
     fakeroot::WriteFile(rig.fake.Path("proc/notelf"), "not an ELF file at all, just text");
@@ -77,24 +77,24 @@ TEST(PageFramesTest, PagemapEntriesGivePresentFramesOnly) {
     TestFolder folder("pagemap");
     const std::string path = folder.Host("pagemap").string();
     const uintptr_t page = 0x7f0000123000;
-    const uint64_t present = (uint64_t{1} << 63) | (uint64_t{1} << 55) | 0x1234;  // soft-dirty bit 55 ignored
+    const uint64_t present = (uint64_t{1} << 63) | (uint64_t{1} << 55) | 0x1234; // soft-dirty bit 55 ignored
     const uint64_t swapped = 0x1235;                                             // not present
     fakeroot::PutAt(path, page / 4096 * 8, &present, 8);
     fakeroot::PutAt(path, (page + 4096) / 4096 * 8, &swapped, 8);
     EXPECT_EQ(linuxpc::ReadPageFrame(path, page + 0x10), std::optional<uint64_t>(0x1234));
     EXPECT_EQ(linuxpc::ReadPageFrame(path, page + 4096), std::nullopt);
-    EXPECT_EQ(linuxpc::ReadPageFrame(path, page + 2 * 4096), std::nullopt);  // beyond the file
+    EXPECT_EQ(linuxpc::ReadPageFrame(path, page + 2 * 4096), std::nullopt); // beyond the file
 }
 
 TEST(LinuxLowMemoryTest, BuffersLieBelowFourGiBOnConsecutiveFrames) {
     struct Case {
         const char* label;
-        std::vector<uint64_t> frames;  // given in turn, one per page looked up
+        std::vector<uint64_t> frames; // given in turn, one per page looked up
         uint32_t size;
         bool allocated;
         uint32_t address;
     };
-    const uint64_t high = 0x100000;  // frame of 4 GiB
+    const uint64_t high = 0x100000; // frame of 4 GiB
     const Case cases[] = {
         {"low at once", {0x30}, 100, true, 0x30000},
         {"high, then low", {high, high + 1, 0x40}, 10, true, 0x40000},
@@ -145,7 +145,7 @@ TEST(FlatModelTest, AccessesAbove64KiBFaultUntilTheFlatSetUp) {
     EXPECT_EQ(hw->ReadPhys32(rig.fake.firmware.acpi.facp), 0x50434146u);
     Destroy(hw);
     platform::Install(before);
-    EXPECT_TRUE(rig.pc->LowMemory().Buffers().empty());  // the descriptor table's buffer went back
+    EXPECT_TRUE(rig.pc->LowMemory().Buffers().empty()); // the descriptor table's buffer went back
 }
 
 } // namespace

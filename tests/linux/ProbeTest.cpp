@@ -159,7 +159,8 @@ TEST(LinuxProbeTest, AStopLeavesTheSearchesNotRun) {
     // Neither text nor JSON states absence for a search that did not run.
     const std::string text = tolvexlinux::ProbeText(report);
     const std::string unknown = "not known: the probe stopped before this search ended (see Stopped)";
-    for (const char* label : {"Information block", "RSDP", "PCI configuration window", "PCI bus 0", "CMOS upper bank"}) {
+    for (const char* label :
+         {"Information block", "RSDP", "PCI configuration window", "PCI bus 0", "CMOS upper bank"}) {
         EXPECT_NE(text.find(std::string(label) + ": " + unknown + "\n"), std::string::npos) << label;
     }
     // The kernel's list of windows is a file, read whatever stopped the probe.

@@ -44,7 +44,8 @@ void WriteFile(const fs::path& path, const std::string& text) { fakeroot::WriteF
 
 class CheckRig {
 public:
-    CheckRig() : fake(sim::DemoBoard(), {true, true, false}), drive("linux-drive"), instructions(*fake.pc), frames(0x20) {
+    CheckRig()
+        : fake(sim::DemoBoard(), {true, true, false}), drive("linux-drive"), instructions(*fake.pc), frames(0x20) {
         std::vector<uint8_t> image = Filler(kImageBytes);
         std::ofstream(drive.Host("NEW.ROM"), std::ios::binary)
             .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
@@ -52,18 +53,21 @@ public:
         WriteFile(fake.Path("proc/self/mountinfo"),
                   "22 1 8:2 / / rw,relatime shared:1 - ext4 /dev/sda2 rw\n"
                   "30 22 8:1 / /boot/efi rw,relatime shared:5 - vfat /dev/sda1 rw,fmask=0077\n"
-                  "31 22 8:17 / " + drive.Path().string() + " rw,relatime - vfat /dev/sdb1 rw\n");
+                  "31 22 8:17 / " +
+                      drive.Path().string() + " rw,relatime - vfat /dev/sdb1 rw\n");
         Partition("8:1", "sda", "sda1", 1, "C12A7328-F81F-11D2-BA4B-00A0C93EC93B");
         Partition("8:17", "sdb", "sdb1", 1, "0fc63daf-8483-4772-8e79-3d69d8477de4");
         fileSystems.folders["/boot/efi"] = fakeroot::Fat(4096, 131072, 76800, 8, 1);
         fileSystems.folders[drive.Path().string()] = fakeroot::Fat(4096, 1 << 20, 1 << 19);
-        fileSystems.folders[fake.Root() + "/sys/firmware/efi/efivars"] = {linuxpc::kEfivarfsMagic, 1, 65536, 40000, 0, 30};
+        fileSystems.folders[fake.Root() + "/sys/firmware/efi/efivars"] = {
+            linuxpc::kEfivarfsMagic, 1, 65536, 40000, 0, 30};
     }
 
     void Partition(const std::string& number, const std::string& disk, const std::string& name, int partn,
                    const std::string& type) {
         const fs::path device = fake.Path("sys/devices/pci0000:00/block/" + disk + "/" + name);
-        WriteFile(device / "uevent", "MAJOR=8\nDEVNAME=" + name + "\nDEVTYPE=partition\nPARTN=" + std::to_string(partn) + "\n");
+        WriteFile(device / "uevent",
+                  "MAJOR=8\nDEVNAME=" + name + "\nDEVTYPE=partition\nPARTN=" + std::to_string(partn) + "\n");
         fs::create_directories(fake.Path("sys/dev/block"));
         fs::create_symlink("../../devices/pci0000:00/block/" + disk + "/" + name, fake.Path("sys/dev/block/" + number));
         WriteFile(fake.Path("run/udev/data/b" + number), "S:disk/by-uuid/x\nE:ID_PART_ENTRY_TYPE=" + type + "\n");
@@ -121,7 +125,7 @@ public:
 struct Case {
     const char* label;
     std::function<void(CheckRig&)> prepare;
-    std::string refusal;  // empty: the run goes ahead; "%D" stands for the drive's folder
+    std::string refusal; // empty: the run goes ahead; "%D" stands for the drive's folder
     bool ignorePower = false;
 };
 
@@ -132,7 +136,8 @@ std::string WithDrive(std::string text, const CheckRig& rig) {
     return text;
 }
 
-const char* kOnBattery = "this PC runs on its battery (BAT0 at 80%, Discharging): connect the mains adapter, or give --ignore-power";
+const char* kOnBattery =
+    "this PC runs on its battery (BAT0 at 80%, Discharging): connect the mains adapter, or give --ignore-power";
 const char* kNotFat =
     " is on %s, not FAT: the firmware reads the staging file from a FAT file system; map the drive to a folder on one "
     "with --drive C=DIR (mounted FAT file systems: /boot/efi (/dev/sda1, partition 1 of sda, 512.0 MiB, 300.0 MiB "
@@ -158,30 +163,63 @@ TEST(LinuxRunChecksTest, EachCheckRefusesWithItsLineBeforeAnythingIsTouched) {
          "/dev/mem the tool uses, with --variables efivarfs too; boot with Secure Boot off or a kernel without "
          "lockdown to stage the update"},
         {"desktop with a mains supply", [](CheckRig& r) { r.Mains(true); }, ""},
-        {"laptop on mains", [](CheckRig& r) { r.Mains(true); r.Battery("BAT0", "80", "Charging"); }, ""},
-        {"on battery at 80%", [](CheckRig& r) { r.Mains(false); r.Battery("BAT0", "80", "Discharging"); }, kOnBattery},
-        {"on battery at 10%", [](CheckRig& r) { r.Mains(false); r.Battery("BAT0", "10", "Discharging"); },
+        {"laptop on mains",
+         [](CheckRig& r) {
+             r.Mains(true);
+             r.Battery("BAT0", "80", "Charging");
+         },
+         ""},
+        {"on battery at 80%",
+         [](CheckRig& r) {
+             r.Mains(false);
+             r.Battery("BAT0", "80", "Discharging");
+         },
+         kOnBattery},
+        {"on battery at 10%",
+         [](CheckRig& r) {
+             r.Mains(false);
+             r.Battery("BAT0", "10", "Discharging");
+         },
          "this PC runs on its battery (BAT0 at 10%, Discharging): connect the mains adapter, or give --ignore-power"},
-        {"no mains supply listed, discharging", [](CheckRig& r) { r.Battery("BAT0", "80", "Discharging"); }, kOnBattery},
-        {"on mains at 10%", [](CheckRig& r) { r.Mains(true); r.Battery("BAT0", "10", "Charging"); },
+        {"no mains supply listed, discharging", [](CheckRig& r) { r.Battery("BAT0", "80", "Discharging"); },
+         kOnBattery},
+        {"on mains at 10%",
+         [](CheckRig& r) {
+             r.Mains(true);
+             r.Battery("BAT0", "10", "Charging");
+         },
          "the battery BAT0 is at 10%, below 25%: charge it first, or give --ignore-power"},
-        {"charge unreadable", [](CheckRig& r) { r.Mains(true); r.Battery("BAT0", "", "Unknown"); },
+        {"charge unreadable",
+         [](CheckRig& r) {
+             r.Mains(true);
+             r.Battery("BAT0", "", "Unknown");
+         },
          "the charge of the battery BAT0 cannot be read (/sys/class/power_supply/BAT0/capacity): give "
          "--ignore-power to run anyway"},
-        {"a mouse's battery is not the PC's", [](CheckRig& r) { r.Battery("hidpp_battery_0", "5", "Discharging", "Device"); }, ""},
-        {"on battery with --ignore-power", [](CheckRig& r) { r.Mains(false); r.Battery("BAT0", "10", "Discharging"); }, "",
-         true},
-        {"drive on ext4", [](CheckRig& r) { r.fileSystems.folders[r.drive.Path().string()].type = linuxpc::kExt4Magic; },
+        {"a mouse's battery is not the PC's",
+         [](CheckRig& r) { r.Battery("hidpp_battery_0", "5", "Discharging", "Device"); }, ""},
+        {"on battery with --ignore-power",
+         [](CheckRig& r) {
+             r.Mains(false);
+             r.Battery("BAT0", "10", "Discharging");
+         },
+         "", true},
+        {"drive on ext4",
+         [](CheckRig& r) { r.fileSystems.folders[r.drive.Path().string()].type = linuxpc::kExt4Magic; },
          NotFat("ext4")},
-        {"drive on tmpfs", [](CheckRig& r) { r.fileSystems.folders[r.drive.Path().string()].type = linuxpc::kTmpfsMagic; },
+        {"drive on tmpfs",
+         [](CheckRig& r) { r.fileSystems.folders[r.drive.Path().string()].type = linuxpc::kTmpfsMagic; },
          NotFat("tmpfs")},
-        {"room exactly enough", [](CheckRig& r) { r.fileSystems.folders[r.drive.Path().string()].freeBlocks = kStagingClusters; }, ""},
+        {"room exactly enough",
+         [](CheckRig& r) { r.fileSystems.folders[r.drive.Path().string()].freeBlocks = kStagingClusters; }, ""},
         {"one cluster short",
          [](CheckRig& r) { r.fileSystems.folders[r.drive.Path().string()].freeBlocks = kStagingClusters - 1; },
          "drive C: (%D) has 1048576 bytes free; the staging file C:\\DOSROM needs 1052672 bytes (1048632 in "
          "4096-byte clusters): make room on it, or stage on another FAT disk"},
         {"variable store exactly enough",
-         [](CheckRig& r) { r.fileSystems.folders[r.fake.Root() + "/sys/firmware/efi/efivars"].freeBlocks = kRequestStoreBytes; },
+         [](CheckRig& r) {
+             r.fileSystems.folders[r.fake.Root() + "/sys/firmware/efi/efivars"].freeBlocks = kRequestStoreBytes;
+         },
          ""},
         {"variable store short",
          [](CheckRig& r) {
@@ -248,7 +286,8 @@ TEST(LinuxRunChecksTest, UnderLockdownTheLockIsNotTakenAndEveryCheckIsStillListe
     EXPECT_FALSE(fs::exists(rig.fake.Path("run/lock/tolvex-linux.lock")));
     std::vector<std::string> names;
     for (const linuxpc::Check& check : run.checks) names.push_back(check.name + (check.passed ? " ok" : " refused"));
-    EXPECT_EQ(names, (std::vector<std::string>{"lockdown refused", "power ok", "drive C refused", "variable store ok"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"lockdown refused", "power ok", "drive C refused", "variable store ok"}));
 }
 
 } // namespace

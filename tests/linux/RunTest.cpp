@@ -13,13 +13,13 @@
 namespace {
 
 const host::Guid RequestGuid = {0x96, 0xFC, 0xD1, 0xBB, 0x5D, 0x03, 0xE6, 0x41,
-                               0xA7, 0x9C, 0x7C, 0x5F, 0x9D, 0xAC, 0x51, 0x08};
+                                0xA7, 0x9C, 0x7C, 0x5F, 0x9D, 0xAC, 0x51, 0x08};
 const char* RequestFile = "sys/firmware/efi/efivars/NoxELUtility-bbd1fc96-035d-41e6-a79c-7c5f9dac5108";
 
 void PutImage(const TestFolder& drive) {
     std::vector<uint8_t> image = Filler(8u << 20);
-    std::ofstream(drive.Host("NEW.ROM"), std::ios::binary).write(reinterpret_cast<const char*>(image.data()),
-                                                                  static_cast<std::streamsize>(image.size()));
+    std::ofstream(drive.Host("NEW.ROM"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
 }
 
 linuxpc::Outcome RunTool(LinuxPcRig& rig, const std::vector<std::string>& switches) {

@@ -68,11 +68,11 @@ TEST(SegmentTest, DescriptorKindsLoadAsAProcessorLoadsThem) {
 TEST(SegmentTest, LimitGranularityAndExpandDownBoundTheAccesses) {
     struct Case {
         const char* what;
-        uint32_t limit;  // the 20 descriptor bits
+        uint32_t limit; // the 20 descriptor bits
         uint8_t access;
         uint8_t flags;
         uint32_t lowestGood;  // first offset a byte access may use
-        uint32_t highestGood;  // last offset a byte access may use
+        uint32_t highestGood; // last offset a byte access may use
     } cases[] = {
         {"byte granular 64 KiB", 0x0FFFF, 0x92, 0x00, 0, 0xFFFF},
         {"byte granular 1 MiB", 0xFFFFF, 0x92, 0x40, 0, 0xFFFFF},
@@ -113,14 +113,10 @@ TEST(SegmentTest, SelectorsFindTheirDescriptorInsideTheTableOnly) {
         SegmentLoad outcome;
         uint32_t offset;
     } cases[] = {
-        {0x0000, 0x17, SegmentLoad::NullSelector, 0},
-        {0x0003, 0x17, SegmentLoad::NullSelector, 0},
-        {0x0014, 0x17, SegmentLoad::LocalTable, 0},
-        {0x0010, 0x17, SegmentLoad::Loaded, 0x10},
-        {0x0013, 0x17, SegmentLoad::Loaded, 0x10},
-        {0x0018, 0x17, SegmentLoad::BeyondTable, 0x18},
-        {0x0010, 0x16, SegmentLoad::BeyondTable, 0x10},
-        {0xFFF8, 0xFFFF, SegmentLoad::Loaded, 0xFFF8},
+        {0x0000, 0x17, SegmentLoad::NullSelector, 0},   {0x0003, 0x17, SegmentLoad::NullSelector, 0},
+        {0x0014, 0x17, SegmentLoad::LocalTable, 0},     {0x0010, 0x17, SegmentLoad::Loaded, 0x10},
+        {0x0013, 0x17, SegmentLoad::Loaded, 0x10},      {0x0018, 0x17, SegmentLoad::BeyondTable, 0x18},
+        {0x0010, 0x16, SegmentLoad::BeyondTable, 0x10}, {0xFFF8, 0xFFFF, SegmentLoad::Loaded, 0xFFF8},
     };
     for (const Case& c : cases) {
         uint32_t offset = 0;

@@ -70,7 +70,7 @@ TEST(CmosAccessTest, StuckUpdateFlagEndsTheWaits) {
     auto records = rig.Traced([&] { cmos = Create<CmosAccess>(); });
     ASSERT_NE(cmos, nullptr);
     EXPECT_EQ(cmos->UpperBank, 0);
-    EXPECT_TRUE(ValuesOut(records, 0x73).empty());  // nothing written to a register it could not save
+    EXPECT_TRUE(ValuesOut(records, 0x73).empty()); // nothing written to a register it could not save
     EXPECT_EQ(rig.Chip().Register(0x90), 0x5A);
     rig.Chip().SetRegister(0x10, 0x42);
     EXPECT_EQ(cmos->ReadRtc(0x10), 0xFF);
@@ -83,7 +83,7 @@ TEST(CmosAccessTest, StuckUpdateFlagEndsTheWaits) {
 TEST(CmosAccessTest, StableReadWaitsOutAnUpdate) {
     CmosRig rig(CmosBoard(0));
     CmosAccess cmos;
-    rig.pc->Time().Set(sim::Cmos::kSecond - 1000);  // inside the update window
+    rig.pc->Time().Set(sim::Cmos::kSecond - 1000); // inside the update window
     rig.Chip().SetRegister(0x12, 0x34);
     EXPECT_EQ(cmos.ReadRtc(0x12), 0x34);
     EXPECT_GE(rig.pc->Time().Microseconds(), sim::Cmos::kSecond);
@@ -114,11 +114,11 @@ TEST(CmosAccessTest, RoutingByRegisterAndBank) {
     struct Case {
         uint16_t boardPort;
         uint8_t reg;
-        uint16_t indexPort;    // where ReadCmos selects
-        bool writeReaches;     // WriteCmos makes an access
+        uint16_t indexPort; // where ReadCmos selects
+        bool writeReaches;  // WriteCmos makes an access
     };
     const Case cases[] = {
-        {0x72, 0x10, 0x70, true}, {0x72, 0x90, 0x72, true},  {0x74, 0x90, 0x74, true},
+        {0x72, 0x10, 0x70, true}, {0x72, 0x90, 0x72, true}, {0x74, 0x90, 0x74, true},
         {0x74, 0x7F, 0x70, true}, {0, 0x90, 0x70, false},
     };
     for (const Case& c : cases) {
@@ -127,7 +127,7 @@ TEST(CmosAccessTest, RoutingByRegisterAndBank) {
         auto records = rig.Traced([&] { cmos.ReadCmos(c.reg); });
         ASSERT_EQ(records.size(), 2u);
         EXPECT_TRUE(IsPortOut(records[0], c.indexPort)) << std::hex << c.boardPort << " " << +c.reg;
-        EXPECT_EQ(records[0].value, c.reg);  // the full register number, bit 7 included
+        EXPECT_EQ(records[0].value, c.reg); // the full register number, bit 7 included
         EXPECT_TRUE(IsPortIn(records[1], static_cast<uint16_t>(c.indexPort + 1)));
         records = rig.Traced([&] { cmos.WriteCmos(c.reg, 0x3C); });
         EXPECT_EQ(records.size(), c.writeReaches ? 2u : 0u);
@@ -158,7 +158,7 @@ TEST(CmosAccessTest, WriteWithChecksumMovesTheCoveringWordByTheDifference) {
         const char* what;
         uint16_t bankPort;
         uint8_t reg, old, value;
-        uint16_t word2E, word3E;      // before
+        uint16_t word2E, word3E; // before
         uint16_t after2E, after3E;
         bool written;
     };
@@ -209,7 +209,7 @@ TEST(CmosAccessTest, MaskShiftFindsTheField) {
 TEST(CmosAccessTest, BitFields) {
     CmosRig rig(CmosBoard(0));
     CmosAccess cmos;
-    rig.Chip().SetRegister(0x20, 0xAB);  // 1010 1011
+    rig.Chip().SetRegister(0x20, 0xAB); // 1010 1011
     rig.SetWord(0x2E, 0x1000);
     rig.SetWord(0x3E, 0x2000);
     EXPECT_EQ(cmos.ReadBits(0x20, 0x00), 0);
@@ -227,7 +227,7 @@ TEST(CmosAccessTest, BitFields) {
     EXPECT_EQ(rig.Word(0x2E), 0x0FD8);
     EXPECT_EQ(rig.Word(0x3E), 0x2000);
 
-    EXPECT_FALSE(cmos.WriteBits(0x90, 0x0F, 1));  // no upper bank: dropped
+    EXPECT_FALSE(cmos.WriteBits(0x90, 0x0F, 1)); // no upper bank: dropped
     EXPECT_EQ(rig.Word(0x3E), 0x2000);
 }
 

@@ -37,9 +37,9 @@ TEST(ProfileExport, BlockCarriesTheFirmwareTextsTheProfileAndAChecksum) {
     ASSERT_TRUE(record->Export(String("Fast"), 0, block.data(), size));
     EXPECT_EQ(size, 2128u);
 
-    Bytes expected = Joined({Text("DEMO-B450M", 32), Text("P1.05", 8), Text("2026/09/04", 16),
-                             Bytes{0x13, 0x00, 0x2C, 0x01, 0, 0, 0, 0}, Text("Fast", 16), data,
-                             Bytes(2048 - data.size(), 0)});
+    Bytes expected =
+        Joined({Text("DEMO-B450M", 32), Text("P1.05", 8), Text("2026/09/04", 16),
+                Bytes{0x13, 0x00, 0x2C, 0x01, 0, 0, 0, 0}, Text("Fast", 16), data, Bytes(2048 - data.size(), 0)});
     uint8_t checksum = static_cast<uint8_t>(0 - Sum8(expected));
     expected[57] = checksum;
     EXPECT_EQ(block, expected);

@@ -13,18 +13,18 @@
 #include <string>
 #include <vector>
 
+#include "host/Ucs2Text.h"
 #include "sim/SimPc.h"
 #include "sim/firmware/NvramStore.h"
-#include "host/Ucs2Text.h"
 #include "support/SimulatedBoard.h"
 
 using Bytes = std::vector<uint8_t>;
 
 // The owners of the profile variables, in the firmware's byte order.
 inline const host::Guid kSetupGuid = {0x43, 0xD6, 0x87, 0xEC, 0xA4, 0xEB, 0xB5, 0x4B,
-                                     0xA1, 0xE5, 0x3F, 0x3E, 0x36, 0xB2, 0x0D, 0xA9};
+                                      0xA1, 0xE5, 0x3F, 0x3E, 0x36, 0xB2, 0x0D, 0xA9};
 inline const host::Guid kUserDefaultGuid = {0x13, 0x29, 0x13, 0x8F, 0x07, 0x69, 0x92, 0x41,
-                                           0xA2, 0x27, 0x6C, 0xBC, 0xD7, 0xA5, 0x0E, 0x6C};
+                                            0xA2, 0x27, 0x6C, 0xBC, 0xD7, 0xA5, 0x0E, 0x6C};
 
 // A text as UCS-2 bytes, each byte a unit with high byte 0; with the 0000h
 // terminator unless told otherwise.
@@ -68,19 +68,20 @@ inline Bytes WriteBlock(const std::string& name, const Bytes& data) {
 
 // One variable call as the firmware saw it.
 struct VariableCall {
-    char function;       // 'G' get, 'S' set
-    std::string name;    // the name's units narrowed to bytes
-    uint32_t size;       // data size offered (get) or written (set)
+    char function;    // 'G' get, 'S' set
+    std::string name; // the name's units narrowed to bytes
+    uint32_t size;    // data size offered (get) or written (set)
 };
 
 class ProfileTestPc : public SimulatedBoard {
 public:
-    explicit ProfileTestPc(std::vector<sim::NvramVariable> variables = {},
-                           const std::string& model = "DEMO-B450M", uint32_t nvramCapacity = 64u << 10)
+    explicit ProfileTestPc(std::vector<sim::NvramVariable> variables = {}, const std::string& model = "DEMO-B450M",
+                           uint32_t nvramCapacity = 64u << 10)
         : SimulatedBoard(ProfileBoard(std::move(variables), model, nvramCapacity)) {
         InstallFirmware();
         // Every call is noted before the firmware's handler serves it.
-        WatchSmi([this](const platform::SmiRegisters& registers, sim::PhysicalMemory& memory) { Note(registers, memory); });
+        WatchSmi(
+            [this](const platform::SmiRegisters& registers, sim::PhysicalMemory& memory) { Note(registers, memory); });
         CreateProgramObjects();
     }
 

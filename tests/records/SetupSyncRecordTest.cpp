@@ -206,16 +206,18 @@ TEST(SetupSyncRecord, RebuildOfAShortListKeepsItsNamesAndPadsWithEmptyNames) {
 // Index contents no firmware should publish: the record keeps to its three
 // names and its image, and treats what lies beyond as absent.
 TEST(SetupSyncRecord, HostileIndexStaysWithinNamesAndImage) {
-    Bytes unterminated = Ucs2(std::string(504, 'N'), /*terminated=*/false);   // fills the 1024 bytes read
+    Bytes unterminated = Ucs2(std::string(504, 'N'), /*terminated=*/false); // fills the 1024 bytes read
     struct Case {
         const char* what;
         Bytes index;
-        std::vector<std::string> names;   // slots 0, 1, 2 as read
-        uint32_t rebuiltSize;             // SetProfileName(1, "Q")
+        std::vector<std::string> names; // slots 0, 1, 2 as read
+        uint32_t rebuiltSize;           // SetProfileName(1, "Q")
     } cases[] = {
         {"NameCount far above 3", Index(0xFFFFFFFF, Names({"A", "B", "C", "D", "E"})), {"A", "B", "C"}, 24 + 12},
         {"NameCount 5 of 5 names", Index(5, Names({"A", "B", "C", "D", "E"})), {"A", "B", "C"}, 24 + 12},
-        {"a name without terminator", Joined({Index(3, {}), unterminated}), {std::string(504, 'N'), "", ""},
+        {"a name without terminator",
+         Joined({Index(3, {}), unterminated}),
+         {std::string(504, 'N'), "", ""},
          24 + 1010 + 4 + 2},
         {"names missing behind the count", Index(3, {}), {"", "", ""}, 24 + 2 + 4 + 2},
     };

@@ -10,8 +10,8 @@ namespace {
 uint8_t High(uint8_t byte) { return static_cast<uint8_t>(byte >> 4); }
 uint8_t Low(uint8_t byte) { return static_cast<uint8_t>(byte & 0x0F); }
 
-const Bytes kFresh = {0x10, 0x00, 0x10, 0x00, 0x00, 0x10, 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x01,
-                      0,    0,    0,    0,    0,    0,    0, 0, 0, 0, 0, 0, 0, 0};
+const Bytes kFresh = {0x10, 0x00, 0x10, 0x00, 0x00, 0x10, 0, 0, 0, 0, 0, 0, 0, 0, 0x00,
+                      0x01, 0,    0,    0,    0,    0,    0, 0, 0, 0, 0, 0, 0, 0, 0};
 
 } // namespace
 
@@ -106,18 +106,18 @@ TEST_F(StageTest, StageAndPatchTimesAndStates) {
     ASSERT_EQ(log.EnterPassing(2, 0), 0);
     ASSERT_EQ(log.EnterStage(0), 0);
     const uint8_t* stage = log.StageAt(1, 1);
-    EXPECT_EQ(stage[0], 0x11);  // State 1, Number 1
-    EXPECT_EQ(stage[1], 0x11);  // one patch, the current one
+    EXPECT_EQ(stage[0], 0x11); // State 1, Number 1
+    EXPECT_EQ(stage[1], 0x11); // one patch, the current one
     EXPECT_EQ(ReadTime(stage + 2), T0);
     EXPECT_EQ(ReadTime(stage + 6), 0);
     const uint8_t* patch = log.PatchAt(1, 1, 1);
-    EXPECT_EQ(patch[0], 0x01);  // no event yet, Number 1
+    EXPECT_EQ(patch[0], 0x01); // no event yet, Number 1
     EXPECT_EQ(patch[1], 0x01);
     EXPECT_EQ(ReadTime(patch + 2), T0);
 
     clock.Set(T0 + 10);
     ASSERT_EQ(log.EnterPatch(0), 0);
-    EXPECT_EQ(ReadTime(log.PatchAt(1, 1, 1) + 6), T0 + 10);  // the previous patch is closed
+    EXPECT_EQ(ReadTime(log.PatchAt(1, 1, 1) + 6), T0 + 10); // the previous patch is closed
     EXPECT_EQ(ReadTime(log.PatchAt(1, 1, 2) + 2), T0 + 10);
 
     clock.Set(T0 + 20);
@@ -144,7 +144,7 @@ TEST_F(StageTest, FifthPassingRollsOutTheFirstWithAllItHolds) {
     ASSERT_EQ(log.EnterPassing(1, 0), 0);
     ASSERT_EQ(log.EnterStage(0), 0);
     ASSERT_EQ(log.AddEvent(1, 0), 0);
-    ASSERT_EQ(log.AddEvent(2, 0), 0);  // passing 1 spans offsets 1..35
+    ASSERT_EQ(log.AddEvent(2, 0), 0); // passing 1 spans offsets 1..35
     for (int n = 2; n <= 4; ++n) {
         ASSERT_EQ(log.EnterPassing(1, 0), 0);
     }
@@ -166,9 +166,9 @@ TEST_F(StageTest, RollOverNumbersFifteenThenOne) {
     struct Case {
         const char* level;
         int limit;
-        std::function<void(int)> enter;  // enters record n (1-based)
+        std::function<void(int)> enter; // enters record n (1-based)
         std::function<const uint8_t*(int)> at;
-        std::function<uint8_t()> counts;  // the parent's ChildCount/Cursor byte
+        std::function<uint8_t()> counts; // the parent's ChildCount/Cursor byte
     };
     const Case cases[] = {
         {"passing", 4, [&](int) { ASSERT_EQ(log.EnterPassing(1, 0), 0); },

@@ -52,7 +52,7 @@ TEST_F(StageTest, ReportOfAFreshLogReplacesTheEarlierReport) {
 TEST_F(StageTest, ReportsWithoutPassingsToList) {
     struct Case {
         const char* what;
-        Bytes log;  // empty: no log buffer at all
+        Bytes log; // empty: no log buffer at all
         std::string tail;
     };
     const Case cases[] = {
@@ -72,10 +72,10 @@ TEST_F(StageTest, ReportFileThatCannotBeCreated) {
     ASSERT_TRUE(log.Initialize());
     EXPECT_FALSE(log.Report(nullptr));
     EXPECT_FALSE(log.Report(""));
-    EXPECT_FALSE(log.Report("Z:\\PELLAM.LOG"));            // drive not mapped
-    EXPECT_FALSE(log.Report("C:\\NOFOLDER\\PELLAM.LOG"));  // folder missing
+    EXPECT_FALSE(log.Report("Z:\\PELLAM.LOG"));           // drive not mapped
+    EXPECT_FALSE(log.Report("C:\\NOFOLDER\\PELLAM.LOG")); // folder missing
     std::filesystem::create_directories(folder / "PELLAM.LOG");
-    EXPECT_FALSE(log.Report("C:\\PELLAM.LOG"));  // a folder of that name
+    EXPECT_FALSE(log.Report("C:\\PELLAM.LOG")); // a folder of that name
     EXPECT_EQ(dos->OpenFiles(), 0u);
 }
 
@@ -83,8 +83,8 @@ TEST_F(StageTest, StageStateWithoutAResultWord) {
     ASSERT_TRUE(log.Initialize());
     ASSERT_EQ(log.EnterPassing(1, 0), 0);
     Bytes bytes = Held();
-    bytes[2] = 0x11;  // stage 1 is current
-    bytes[4] = 0x51;  // State 5, Number 1; its patch Cursor stays 0
+    bytes[2] = 0x11; // stage 1 is current
+    bytes[4] = 0x51; // State 5, Number 1; its patch Cursor stays 0
     bytes[5] = 0x10;
     HandOver(bytes);
     ASSERT_TRUE(log.Report("C:\\PELLAM.LOG"));
@@ -100,7 +100,7 @@ TEST_F(StageTest, PassingWithoutCurrentStageListsNoStages) {
     ASSERT_EQ(log.EnterPassing(1, 0), 0);
     Bytes bytes = Held();
     ASSERT_EQ(bytes[2] & 0x0F, 0) << "a new passing has no current stage";
-    bytes[4] = 0x21;  // the blank stage: State 2, Number 1
+    bytes[4] = 0x21; // the blank stage: State 2, Number 1
     HandOver(bytes);
     ASSERT_TRUE(log.Report("C:\\PELLAM.LOG"));
     const std::string report = ReadHost("PELLAM.LOG");
@@ -115,7 +115,7 @@ TEST_F(StageTest, MemoryDumpNeedsAFileAndALog) {
     EXPECT_FALSE(log.MemoryDump(nullptr));
     std::unique_ptr<platform::File> file(dos->Open("C:\\DUMP.TXT", "w"));
     ASSERT_NE(file, nullptr);
-    EXPECT_FALSE(log.MemoryDump(file.get()));  // no log buffer
+    EXPECT_FALSE(log.MemoryDump(file.get())); // no log buffer
     ASSERT_TRUE(log.Initialize());
     EXPECT_FALSE(log.MemoryDump(nullptr));
     file.reset();

@@ -15,10 +15,10 @@
 
 #include <unistd.h>
 
-#include "platform/Platform.h"
-#include "records/StageLog.h"
 #include "host/Clocks.h"
 #include "host/dos/DosServices.h"
+#include "platform/Platform.h"
+#include "records/StageLog.h"
 
 using Bytes = std::vector<uint8_t>;
 
@@ -31,9 +31,8 @@ protected:
         setenv("TZ", "UTC", 1);
         tzset();
         const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-        folder = std::filesystem::temp_directory_path() /
-                 ("tolvex-stage-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" +
-                  std::to_string(::getpid()));
+        folder = std::filesystem::temp_directory_path() / ("tolvex-stage-" + std::string(info->test_suite_name()) +
+                                                           "-" + info->name() + "-" + std::to_string(::getpid()));
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         host::DosConfig config;

@@ -122,7 +122,7 @@ TEST(UserDefaultProfiles, NewNameWritesTheFortyByteNameThenTheData) {
 TEST(UserDefaultProfiles, FullNameFieldIsWrittenWithoutTerminator) {
     ProfileTestPc pc;
     Record r;
-    std::string name = "ABCDEFGHIJKLMNOP";   // 16 bytes: the whole field, no terminator in the block
+    std::string name = "ABCDEFGHIJKLMNOP"; // 16 bytes: the whole field, no terminator in the block
     Bytes block = WriteBlock(name, {0x01});
     EXPECT_EQ(r->WriteProfile(0, block.data(), 1), 10);
     EXPECT_EQ(pc.Data("NOX_USER_DEF_NAME00", kUserDefaultGuid), Joined({Ucs2(name, false), Bytes(8, 0)}));
@@ -162,7 +162,7 @@ TEST(UserDefaultProfiles, HostileNameVariables) {
     struct Case {
         const char* what;
         Bytes data;
-        int16_t length;   // of the name read, -1: the slot is empty
+        int16_t length; // of the name read, -1: the slot is empty
     } cases[] = {
         // Nothing but units up to the end of the 4069 bytes offered.
         {"no terminator in the whole buffer", Bytes(4069, 'X'), 2034},

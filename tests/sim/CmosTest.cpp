@@ -15,14 +15,16 @@ uint8_t ReadCmos(sim::SimMachine& m, uint16_t indexPort, uint8_t reg) {
 
 TEST(CmosTest, UpdateInProgressOnlyInTheWindowBeforeEachSecond) {
     sim::Board board;
-    board.cmos.registers = {{0x00, 0x59}, {0x02, 0x59}, {0x04, 0x23}};  // 23:59:59 in BCD
+    board.cmos.registers = {{0x00, 0x59}, {0x02, 0x59}, {0x04, 0x23}}; // 23:59:59 in BCD
     SimPcRig sim(board);
     sim::SimMachine& m = sim.machine();
     struct Case {
-        uint64_t at;  // machine time in microseconds
+        uint64_t at; // machine time in microseconds
         bool busy;
-    } cases[] = {{0, false}, {sim::Cmos::kSecond - sim::Cmos::kUpdateWindow - 10, false},
-                 {sim::Cmos::kSecond - sim::Cmos::kUpdateWindow, true}, {sim::Cmos::kSecond - 3, true},
+    } cases[] = {{0, false},
+                 {sim::Cmos::kSecond - sim::Cmos::kUpdateWindow - 10, false},
+                 {sim::Cmos::kSecond - sim::Cmos::kUpdateWindow, true},
+                 {sim::Cmos::kSecond - 3, true},
                  {sim::Cmos::kSecond, false}};
     for (const Case& c : cases) {
         sim.pc->Time().Set(c.at);
@@ -81,9 +83,9 @@ TEST(CmosTest, BoardCanHoldTheFlagForever) {
 
 TEST(CmosTest, RegistersAndUpperBanks) {
     struct Case {
-        uint16_t bank;      // board's upper bank port
-        uint16_t probe;     // port pair probed
-        bool holds;         // register 90h keeps what was written
+        uint16_t bank;  // board's upper bank port
+        uint16_t probe; // port pair probed
+        bool holds;     // register 90h keeps what was written
     } cases[] = {{0x72, 0x72, true}, {0x72, 0x74, false}, {0x74, 0x74, true}, {0x74, 0x72, false}, {0, 0x72, false}};
     for (const Case& c : cases) {
         sim::Board board;

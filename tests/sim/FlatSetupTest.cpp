@@ -10,17 +10,21 @@
 
 namespace {
 
-const uint8_t kFlatTable[24] = {0,    0,    0, 0, 0, 0,    0,    0,     // null
-                                0xFF, 0xFF, 0, 0, 0, 0x9A, 0x00, 0,     // 16-bit code
-                                0xFF, 0xFF, 0, 0, 0, 0x92, 0xCF, 0};    // 4 GiB data
+const uint8_t kFlatTable[24] = {0,    0,    0, 0, 0, 0,    0,    0,  // null
+                                0xFF, 0xFF, 0, 0, 0, 0x9A, 0x00, 0,  // 16-bit code
+                                0xFF, 0xFF, 0, 0, 0, 0x92, 0xCF, 0}; // 4 GiB data
 
 // The flat set-up step by step, with the table in conventional memory.
 void FlatSetUp(SimPcRig& sim, const uint8_t (&table)[24], uint16_t selector = 0x10) {
     platform::LowBuffer buffer;
     ASSERT_TRUE(sim.pc->LowMemory().Allocate(24, buffer));
     std::memcpy(buffer.data, table, 24);
-    uint8_t gdtr[6] = {23, 0, static_cast<uint8_t>(buffer.address), static_cast<uint8_t>(buffer.address >> 8),
-                       static_cast<uint8_t>(buffer.address >> 16), static_cast<uint8_t>(buffer.address >> 24)};
+    uint8_t gdtr[6] = {23,
+                       0,
+                       static_cast<uint8_t>(buffer.address),
+                       static_cast<uint8_t>(buffer.address >> 8),
+                       static_cast<uint8_t>(buffer.address >> 16),
+                       static_cast<uint8_t>(buffer.address >> 24)};
     sim::SimMachine& m = sim.machine();
     m.Out8(0x92, 0x02);
     bool interrupts = m.InterruptFlag();
@@ -50,7 +54,7 @@ TEST(FlatSetupTest, NoFaultAfterTheSetUpAndFSStaysFlatInRealMode) {
     std::string fault = FaultOf([&] {
         sim.machine().WriteFs32(0x1234560, 0xCAFEF00D);
         EXPECT_EQ(sim.machine().ReadFs32(0x1234560), 0xCAFEF00Du);
-        EXPECT_EQ(sim.machine().ReadFs8(0xFFFFF), 0xFFu);  // the ROM's last byte, not yet written
+        EXPECT_EQ(sim.machine().ReadFs8(0xFFFFF), 0xFFu); // the ROM's last byte, not yet written
     });
     EXPECT_EQ(fault, "");
 }
@@ -58,9 +62,9 @@ TEST(FlatSetupTest, NoFaultAfterTheSetUpAndFSStaysFlatInRealMode) {
 TEST(FlatSetupTest, TheLimitComesFromTheDescriptorBytes) {
     struct Case {
         const char* what;
-        uint8_t flags;        // byte 6
-        uint8_t access;       // byte 5
-        uint32_t lastGood;    // highest offset of a byte access that must not fault
+        uint8_t flags;     // byte 6
+        uint8_t access;    // byte 5
+        uint32_t lastGood; // highest offset of a byte access that must not fault
     } cases[] = {
         {"byte granular 1 MiB", 0x0F, 0x92, 0xFFFFF},
         {"4 KiB granular, limit 0FFFFh", 0x80, 0x92, 0x0FFFFFFF},
@@ -91,21 +95,37 @@ TEST(FlatSetupTest, MistakesInTheSetUpFault) {
         std::function<void(SimPcRig&)> action;
         const char* text;
     } cases[] = {
-        {"selector beyond the table", [](SimPcRig& s) { FlatSetUp(s, kFlatTable, 0x18); }, "beyond the descriptor table"},
+        {"selector beyond the table", [](SimPcRig& s) { FlatSetUp(s, kFlatTable, 0x18); },
+         "beyond the descriptor table"},
         {"descriptor not present", [&](SimPcRig& s) { FlatSetUp(s, notPresent); }, "not-present"},
-        {"read-only data segment", [&](SimPcRig& s) { FlatSetUp(s, readOnly); s.machine().WriteFs8(0x100000, 1); },
+        {"read-only data segment",
+         [&](SimPcRig& s) {
+             FlatSetUp(s, readOnly);
+             s.machine().WriteFs8(0x100000, 1);
+         },
          "read-only"},
-        {"expand-down data segment", [&](SimPcRig& s) { FlatSetUp(s, expandDown); s.machine().ReadFs8(0x100000); },
+        {"expand-down data segment",
+         [&](SimPcRig& s) {
+             FlatSetUp(s, expandDown);
+             s.machine().ReadFs8(0x100000);
+         },
          "expand-down"},
-        {"paging", [](SimPcRig& s) { s.machine().SetInterruptFlag(false); s.machine().WriteCr0(0x80000011); }, "CR0.PG"},
+        {"paging",
+         [](SimPcRig& s) {
+             s.machine().SetInterruptFlag(false);
+             s.machine().WriteCr0(0x80000011);
+         },
+         "CR0.PG"},
         {"protected mode with interrupts on", [](SimPcRig& s) { s.machine().WriteCr0(s.machine().ReadCr0() | 1); },
          "interrupt"},
-        {"access through the null selector", [](SimPcRig& s) {
+        {"access through the null selector",
+         [](SimPcRig& s) {
              s.machine().SetInterruptFlag(false);
              s.machine().WriteCr0(1);
              s.machine().LoadFs(0);
              s.machine().ReadFs8(0);
-         }, "null selector"},
+         },
+         "null selector"},
     };
     for (Case& c : cases) {
         SimPcRig sim;

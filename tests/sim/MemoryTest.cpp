@@ -11,10 +11,10 @@ namespace {
 TEST(PhysicalMemoryTest, ClosedA20GateAliasesBit20) {
     sim::PhysicalMemory memory(64u << 20);
     memory.Write(0x000500, 1, 0x11);
-    memory.Write(0x100500, 1, 0x22);  // lands on 000500h while the gate is closed
+    memory.Write(0x100500, 1, 0x22); // lands on 000500h while the gate is closed
     EXPECT_EQ(memory.Read(0x000500, 1), 0x22u);
     EXPECT_EQ(memory.Read(0x100500, 1), 0x22u);
-    EXPECT_EQ(memory.Read(0x300500, 1), 0x00u);  // 200500h: bit 21 still counts
+    EXPECT_EQ(memory.Read(0x300500, 1), 0x00u); // 200500h: bit 21 still counts
 
     memory.SetA20(true);
     memory.Write(0x100500, 1, 0x33);
@@ -40,15 +40,15 @@ TEST(PhysicalMemoryTest, RegionsAndWidths) {
     memory.SetA20(true);
     const uint8_t rom[] = {0x24, 0x43, 0x4E, 0x31};
     ASSERT_TRUE(memory.WriteBytes(0xF8000, rom, sizeof rom));
-    memory.Write(0xF8000, 4, 0);  // the program cannot write the ROM
+    memory.Write(0xF8000, 4, 0); // the program cannot write the ROM
     memory.Write(0x200000, 4, 0x12345678);
     struct Case {
         uint32_t address;
         unsigned bytes;
         uint32_t expected;
     } cases[] = {
-        {0xF8000, 4, 0x314E4324}, {0xF8001, 2, 0x4E43},  {0xE0000, 1, 0xFF},       // ROM, unwritten ROM
-        {0xA0000, 4, 0xFFFFFFFF}, {0xDFFFF, 1, 0xFF},    {0x400000, 4, 0xFFFFFFFF},  // hole, beyond RAM
+        {0xF8000, 4, 0x314E4324},  {0xF8001, 2, 0x4E43},  {0xE0000, 1, 0xFF},        // ROM, unwritten ROM
+        {0xA0000, 4, 0xFFFFFFFF},  {0xDFFFF, 1, 0xFF},    {0x400000, 4, 0xFFFFFFFF}, // hole, beyond RAM
         {0x200000, 4, 0x12345678}, {0x200001, 2, 0x3456}, {0x3FFFFE, 4, 0xFFFF0000}, // RAM, RAM end
     };
     for (const Case& c : cases) {
@@ -84,7 +84,7 @@ TEST(PhysicalMemoryTest, ByteAndBlockReadsFollowEachAddress) {
     sim::PhysicalMemory memory(ram);
     TaggedWindow first(0x5A), second(0xA5);
     memory.Map(0x200000, 0x100, &first);
-    memory.Map(0x1FFF00, 0x400, &second);  // under the first where they overlap
+    memory.Map(0x1FFF00, 0x400, &second); // under the first where they overlap
     std::vector<uint8_t> fill(ram);
     for (size_t i = 0; i < fill.size(); ++i) fill[i] = static_cast<uint8_t>(i * 7 + (i >> 12));
     ASSERT_TRUE(memory.WriteBytes(0, fill.data(), 0xA0000));
@@ -102,8 +102,8 @@ TEST(PhysicalMemoryTest, ByteAndBlockReadsFollowEachAddress) {
         uint32_t start;
         uint32_t count;
     } cases[] = {
-        {0x9FFF0, 0x20},   {0xDFFF0, 0x20},   {0xFFFF0, 0x20},      {0x1FFEF0, 0x600},
-        {0x2000F0, 0x20},  {0x3FFFF0, 0x20},  {0xFFFFFFF0u, 0x20},  {0x0FFF00, 0x300},
+        {0x9FFF0, 0x20},  {0xDFFF0, 0x20},  {0xFFFF0, 0x20},     {0x1FFEF0, 0x600},
+        {0x2000F0, 0x20}, {0x3FFFF0, 0x20}, {0xFFFFFFF0u, 0x20}, {0x0FFF00, 0x300},
     };
     for (bool a20 : {false, true}) {
         memory.SetA20(a20);
@@ -133,10 +133,10 @@ TEST(PhysicalMemoryTest, CheckedAccessRefusesWhatIsNotRamOrRom) {
     sim::PhysicalMemory memory(1u << 20);
     uint8_t bytes[8] = {};
     EXPECT_TRUE(memory.ReadBytes(0x9FFF8, bytes, 8));
-    EXPECT_FALSE(memory.ReadBytes(0x9FFFC, bytes, 8));      // runs into the hole
-    EXPECT_FALSE(memory.WriteBytes(0xFFFFFFFC, bytes, 8));  // would wrap
-    EXPECT_FALSE(memory.WriteBytes(0x100000, bytes, 1));    // no RAM above 1 MiB here
-    EXPECT_TRUE(memory.WriteBytes(0xFFFF8, bytes, 8));      // the ROM's last bytes
+    EXPECT_FALSE(memory.ReadBytes(0x9FFFC, bytes, 8));     // runs into the hole
+    EXPECT_FALSE(memory.WriteBytes(0xFFFFFFFC, bytes, 8)); // would wrap
+    EXPECT_FALSE(memory.WriteBytes(0x100000, bytes, 1));   // no RAM above 1 MiB here
+    EXPECT_TRUE(memory.WriteBytes(0xFFFF8, bytes, 8));     // the ROM's last bytes
     EXPECT_EQ(memory.RamPointer(0x9FFFF, 2), nullptr);
     EXPECT_NE(memory.RamPointer(0x10000, 0x100), nullptr);
 }
@@ -155,7 +155,7 @@ TEST(LowMemoryTest, BuffersAreRamTheMachineSees) {
     EXPECT_EQ(seen, 0xC3);
 
     low.Free(a);
-    ASSERT_TRUE(low.Allocate(32, c));  // first fit reuses the freed block
+    ASSERT_TRUE(low.Allocate(32, c)); // first fit reuses the freed block
     EXPECT_EQ(c.address, a.address);
     platform::LowBuffer huge;
     EXPECT_FALSE(low.Allocate(0x90000, huge));

@@ -22,7 +22,7 @@ sim::Board PciBoard() {
     host.revision = 0x05;
     host.bytes = {{0x40, 0x11}, {0x41, 0x22}, {0x42, 0x33}, {0x43, 0x44}, {0x104, 0xA5}};
     board.pci.push_back(host);
-    for (uint8_t fn : {0, 3}) {  // device 1Fh: functions 0 and 3
+    for (uint8_t fn : {0, 3}) { // device 1Fh: functions 0 and 3
         sim::PciFunctionConfig f;
         f.device = 0x1F;
         f.function = fn;
@@ -82,7 +82,8 @@ TEST_F(PciTest, EveryWidthAndOffsetThroughBothMechanisms) {
             for (unsigned i = 0; i < bytes; ++i) expected |= static_cast<uint32_t>(dword40[offset + i]) << (8 * i);
             uint16_t reg = static_cast<uint16_t>(0x40 + offset);
             EXPECT_EQ(PortRead(sim.machine(), 0, 0, reg, bytes), expected) << "port, width " << bytes << " at " << reg;
-            EXPECT_EQ(EcamRead(sim.machine(), 0, 0, reg, bytes), expected) << "window, width " << bytes << " at " << reg;
+            EXPECT_EQ(EcamRead(sim.machine(), 0, 0, reg, bytes), expected)
+                << "window, width " << bytes << " at " << reg;
         }
     }
     EXPECT_EQ(PortRead(sim.machine(), 0, 0, 0, 4), 0x12348086u);
@@ -96,7 +97,7 @@ TEST_F(PciTest, WritesAndReadOnlyRegisters) {
     m.Out32(0xCF8, 0x80000040u);
     m.Out8(0xCFE, 0x99);
     EXPECT_EQ(EcamRead(m, 0, 0, 0x40, 4), 0x44992211u);
-    m.WriteFs16(kEcam + 0x00, 0xFFFF);  // vendor ID is read-only
+    m.WriteFs16(kEcam + 0x00, 0xFFFF); // vendor ID is read-only
     m.WriteFs32(kEcam + 0x44, 0x01020304);
     EXPECT_EQ(PortRead(m, 0, 0, 0, 4), 0x12348086u);
     EXPECT_EQ(PortRead(m, 0, 0, 0x44, 4), 0x01020304u);
@@ -107,7 +108,7 @@ TEST_F(PciTest, AbsentFunctionsAndDisabledAddressReadAllOnes) {
     EXPECT_EQ(PortRead(m, 5, 0, 0, 4), 0xFFFFFFFFu);
     EXPECT_EQ(PortRead(m, 0x1F, 1, 0, 2), 0xFFFFu);
     EXPECT_EQ(EcamRead(m, 0x1F, 7, 0, 4), 0xFFFFFFFFu);
-    m.Out32(0xCF8, 0x00000000u);  // enable bit clear
+    m.Out32(0xCF8, 0x00000000u); // enable bit clear
     EXPECT_EQ(m.In32(0xCFC), 0xFFFFFFFFu);
     EXPECT_EQ(m.In32(0xCF8), 0u);
 }

@@ -22,8 +22,18 @@ TEST(RunTest, HowRunsEnd) {
         const char* text;
     } cases[] = {
         {"entry returns", [](int, char**) { return 3; }, host::EndKind::Exit, 3, ""},
-        {"exit", [](int, char**) { Now().dos->Exit(1); return 0; }, host::EndKind::Exit, 1, ""},
-        {"restart", [](int, char**) { Now().bios->Restart(); return 0; }, host::EndKind::Restart, 0, "FFFF:0000"},
+        {"exit",
+         [](int, char**) {
+             Now().dos->Exit(1);
+             return 0;
+         },
+         host::EndKind::Exit, 1, ""},
+        {"restart",
+         [](int, char**) {
+             Now().bios->Restart();
+             return 0;
+         },
+         host::EndKind::Restart, 0, "FFFF:0000"},
         {"unimplemented MSR", [](int, char**) -> int { return static_cast<int>(Now().machine->ReadMsr(0x1B)); },
          host::EndKind::Fault, 0, "RDMSR of unimplemented register 0000001Bh"},
         {"FS limit", [](int, char**) -> int { return Now().machine->ReadFs8(0x10000); }, host::EndKind::Fault, 0,
@@ -43,16 +53,18 @@ TEST(RunTest, EntryGetsProgramPathArgumentsAndServices) {
     SimPcRig sim;
     sim.in.str("\n");
     std::vector<std::string> seen;
-    sim::Outcome outcome = sim::Run(*sim.pc, [&](int argc, char** argv) -> int {
-        for (int i = 0; i < argc; ++i) seen.push_back(argv[i]);
-        EXPECT_EQ(argv[argc], nullptr);
-        EXPECT_EQ(Now().machine, &sim.pc->Machine());
-        EXPECT_EQ(Now().clock, &sim.pc->Clock());
-        Now().dos->RunCommand("pause");
-        Now().bios->SetWarmBootFlag(0x1234);
-        Now().bios->Restart();
-        return 0;
-    }, {"/NR", "/ROM:NEW.ROM"});
+    sim::Outcome outcome = sim::Run(*sim.pc,
+                                    [&](int argc, char** argv) -> int {
+                                        for (int i = 0; i < argc; ++i) seen.push_back(argv[i]);
+                                        EXPECT_EQ(argv[argc], nullptr);
+                                        EXPECT_EQ(Now().machine, &sim.pc->Machine());
+                                        EXPECT_EQ(Now().clock, &sim.pc->Clock());
+                                        Now().dos->RunCommand("pause");
+                                        Now().bios->SetWarmBootFlag(0x1234);
+                                        Now().bios->Restart();
+                                        return 0;
+                                    },
+                                    {"/NR", "/ROM:NEW.ROM"});
     EXPECT_EQ(seen, (std::vector<std::string>{"C:\\TOLVEX.EXE", "/NR", "/ROM:NEW.ROM"}));
     EXPECT_EQ(outcome.ended, host::EndKind::Restart);
     EXPECT_EQ(outcome.pauses, 1);
@@ -73,15 +85,14 @@ TEST(RunTest, TraceRecordsPortsMemoryAboveOneMiBAndSmis) {
     sim::SimMachine& m = sim.machine();
     m.Out8(0x92, 0x02);
     m.LoadFs(0xFFFF);
-    m.ReadFs8(0xFFFF);  // FFFF0h + FFFFh = 10FFEFh, above 1 MiB
+    m.ReadFs8(0xFFFF); // FFFF0h + FFFFh = 10FFEFh, above 1 MiB
     m.OutWithRegisters(platform::SmiRegisters{0xABCDEFEF, 0x2000, 0x3000, 0xB2});
     std::ostringstream text;
     trace.Write(text);
-    EXPECT_EQ(text.str(),
-              "OUT8 0092 02\n"
-              "RD8 0010FFEF 00\n"
-              "OUT8 00B2 EF\n"
-              "SMI 00B2 EAX=ABCDEFEF EBX=00002000 ESI=00003000 EDX=000000B2\n");
+    EXPECT_EQ(text.str(), "OUT8 0092 02\n"
+                          "RD8 0010FFEF 00\n"
+                          "OUT8 00B2 EF\n"
+                          "SMI 00B2 EAX=ABCDEFEF EBX=00002000 ESI=00003000 EDX=000000B2\n");
     EXPECT_EQ(smiEax, std::vector<uint32_t>{0xABCDEFEF});
 
     std::ostringstream streamed;
@@ -98,7 +109,7 @@ TEST(ClockTest, FixedSteppedAndLocalTime) {
     host::SteppedClock stepped(100, 5);
     EXPECT_EQ(stepped.Now(), 100);
     EXPECT_EQ(stepped.Now(), 105);
-    host::FixedClock fixed(1767225600);  // 2026-01-01 00:00:00 UTC
+    host::FixedClock fixed(1767225600); // 2026-01-01 00:00:00 UTC
     EXPECT_EQ(fixed.Now(), 1767225600);
 
     const char* before = std::getenv("TZ");

@@ -58,12 +58,13 @@ public:
     // Runs `watcher` on every SMI the firmware's handler serves, just before it.
     void WatchSmi(SmiWatcher watcher) {
         if (!firmware.handler) return;
-        pc->AttachSmiHandler(firmware.smiPort, [this, watcher = std::move(watcher)](
-                                                   const platform::SmiRegisters& registers, sim::PhysicalMemory& memory) {
-            watcher(registers, memory);
-            sim::PhysicalMemoryView view(memory);
-            firmware.handler->OnCommandWrite(static_cast<uint8_t>(registers.eax), registers, view);
-        });
+        pc->AttachSmiHandler(
+            firmware.smiPort,
+            [this, watcher = std::move(watcher)](const platform::SmiRegisters& registers, sim::PhysicalMemory& memory) {
+                watcher(registers, memory);
+                sim::PhysicalMemoryView view(memory);
+                firmware.handler->OnCommandWrite(static_cast<uint8_t>(registers.eax), registers, view);
+            });
     }
 
     // The program's HardwareAccess, held in TheHardware.

@@ -48,7 +48,8 @@ inline Bytes Image(const Bytes& block, size_t size = 4096, size_t at = 1024) {
 
 // A named-image staging file: record (ImageOffset 24), image, trailer.
 inline Bytes StagingFile(const Bytes& image) {
-    const Bytes record{'$', 'O', 'F', 'F', 'S', 'E', 'T', '$', 24, 0, 0, 0, 'T', 'o', 'l', 'v', 'e', 'x', 'P', 'k', 'g', 0, 0, 0};
+    const Bytes record{'$', 'O', 'F', 'F', 'S', 'E', 'T', '$', 24,  0, 0, 0,
+                       'T', 'o', 'l', 'v', 'e', 'x', 'P', 'k', 'g', 0, 0, 0};
     const Bytes trailer = staged::MakePackageTrailer(24);
     Bytes file;
     for (const Bytes* part : {&record, &image, &trailer}) file.insert(file.end(), part->begin(), part->end());
@@ -57,10 +58,15 @@ inline Bytes StagingFile(const Bytes& image) {
 
 // The request's data for a path, flags and ImageOffset.
 inline Bytes RequestData(const std::string& path, uint16_t flags = 0, uint32_t imageOffset = 24) {
-    Bytes data{2, static_cast<uint8_t>(flags), static_cast<uint8_t>(flags >> 8),
-               static_cast<uint8_t>(9 + 2 * path.size()), static_cast<uint8_t>(imageOffset),
-               static_cast<uint8_t>(imageOffset >> 8), static_cast<uint8_t>(imageOffset >> 16),
-               static_cast<uint8_t>(imageOffset >> 24), 0};
+    Bytes data{2,
+               static_cast<uint8_t>(flags),
+               static_cast<uint8_t>(flags >> 8),
+               static_cast<uint8_t>(9 + 2 * path.size()),
+               static_cast<uint8_t>(imageOffset),
+               static_cast<uint8_t>(imageOffset >> 8),
+               static_cast<uint8_t>(imageOffset >> 16),
+               static_cast<uint8_t>(imageOffset >> 24),
+               0};
     for (char c : path) {
         data.push_back(static_cast<uint8_t>(c));
         data.push_back(0);

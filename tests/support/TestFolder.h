@@ -12,7 +12,8 @@ class TestFolder {
 public:
     explicit TestFolder(const std::string& prefix) {
         const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = prefix + "-" + info->test_suite_name() + "-" + info->name() + "-" + std::to_string(::getpid());
+        std::string name =
+            prefix + "-" + info->test_suite_name() + "-" + info->name() + "-" + std::to_string(::getpid());
         for (char& c : name) c = c == '/' ? '_' : c;
         path_ = std::filesystem::temp_directory_path() / name;
         std::filesystem::remove_all(path_);

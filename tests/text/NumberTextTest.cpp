@@ -101,9 +101,8 @@ struct HexCase {
 
 TEST(NumberText, NormalizeHex) {
     const HexCase cases[] = {
-        {"1F", "0x1F"},   {"0x1f", "0x1f"}, {"1Fh", "0x1F"}, {"1FH", "0x1F"},
-        {"1G", ""},       {"", "0x"},       {"0x", "0x"},     {"h", "0x"},
-        {"1h2", ""},      {String("1F", 3), ""},
+        {"1F", "0x1F"}, {"0x1f", "0x1f"}, {"1Fh", "0x1F"}, {"1FH", "0x1F"}, {"1G", ""},
+        {"", "0x"},     {"0x", "0x"},     {"h", "0x"},     {"1h2", ""},     {String("1F", 3), ""},
     };
     for (const HexCase& c : cases) {
         SCOPED_TRACE(c.text.Text());

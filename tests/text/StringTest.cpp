@@ -1,5 +1,3 @@
-#include "text/String.h"
-
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -8,6 +6,7 @@
 
 #include "base/OutStream.h"
 #include "platform/Platform.h"
+#include "text/String.h"
 
 namespace {
 
@@ -261,8 +260,10 @@ struct SubCase {
 TEST(StringNew, SubString) {
     const String s("abcdef");
     const SubCase cases[] = {
-        {2, 3, "bcd", 3}, {1, 6, "abcdef", 6}, {1, 0, "", 0},     {5, 10, "ef", 10},
-        {7, 2, "", 2},    {0, 3, "", 3},       {-5, 2, "", 2},    {100, 2, "", 2},
+        {2, 3, "bcd", 3}, {1, 6, "abcdef", 6},
+        {1, 0, "", 0},    {5, 10, "ef", 10},
+        {7, 2, "", 2},    {0, 3, "", 3},
+        {-5, 2, "", 2},   {100, 2, "", 2},
         {3, -1, "", 0},   {INT16_MAX, INT16_MAX, "", INT16_MAX},
     };
     for (const SubCase& c : cases) {
@@ -419,19 +420,13 @@ TEST(StringCompare, EqualsUsesTheDeclaredLength) {
 struct OrderCase {
     String a;
     String b;
-    int order;  // sign of a against b
+    int order; // sign of a against b
 };
 
 TEST(StringCompare, OrderIgnoresTheDeclaredLength) {
     const OrderCase cases[] = {
-        {"ABC", "ABD", -1},
-        {"ab", "abc", -1},
-        {"abc", "abc", 0},
-        {String("ab", 10), "ac", -1},
-        {String("ab", 10), "ab", 0},
-        {"\x80", "a", 1},
-        {"", String(512), 0},
-        {"b", "a", 1},
+        {"ABC", "ABD", -1},          {"ab", "abc", -1}, {"abc", "abc", 0},    {String("ab", 10), "ac", -1},
+        {String("ab", 10), "ab", 0}, {"\x80", "a", 1},  {"", String(512), 0}, {"b", "a", 1},
     };
     for (const OrderCase& c : cases) {
         SCOPED_TRACE(std::string(c.a.Text()) + " / " + c.b.Text());
@@ -465,9 +460,9 @@ TEST(StringStreams, PrintWritesTheText) {
 TEST(StringStreams, NumbersAndCharactersAsTheStandardStreamWritesThem) {
     KeptText kept;
     OutStream out(&kept);
-    out << 0 << ' ' << -32768 << ' ' << static_cast<short>(-7) << ' ' << 65535u << ' '
-        << static_cast<unsigned short>(2) << ' ' << static_cast<unsigned char>('A') << static_cast<signed char>('b')
-        << ' ' << static_cast<long>(-2147483647L - 1) << ' ' << 4294967295UL << Endl;
+    out << 0 << ' ' << -32768 << ' ' << static_cast<short>(-7) << ' ' << 65535u << ' ' << static_cast<unsigned short>(2)
+        << ' ' << static_cast<unsigned char>('A') << static_cast<signed char>('b') << ' '
+        << static_cast<long>(-2147483647L - 1) << ' ' << 4294967295UL << Endl;
     EXPECT_EQ(kept.text, "0 -32768 -7 65535 2 Ab -2147483648 4294967295\n");
 }
 

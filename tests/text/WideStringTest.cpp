@@ -1,10 +1,10 @@
-#include "text/WideString.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "text/WideString.h"
 
 namespace {
 
@@ -18,9 +18,7 @@ std::vector<uint8_t> Units(std::initializer_list<uint16_t> units) {
     return bytes;
 }
 
-std::vector<uint8_t> Held(const WideString& w) {
-    return std::vector<uint8_t>(w.Units(), w.Units() + w.ByteSize());
-}
+std::vector<uint8_t> Held(const WideString& w) { return std::vector<uint8_t>(w.Units(), w.Units() + w.ByteSize()); }
 
 TEST(WideStringSet, FromTexts) {
     const WideString empty("");
@@ -91,7 +89,7 @@ struct WidenCase {
     int16_t count;
     int16_t size;
     int16_t sizeOut;
-    std::vector<uint8_t> written;  // the bytes of the buffer within size
+    std::vector<uint8_t> written; // the bytes of the buffer within size
 };
 
 TEST(WideStringUnits, Widen) {

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "host/RunEnd.h"
-#include "toolrun/ToolRun.h"
 #include "sim/board/BoardFile.h"
 #include "support/TestFolder.h"
+#include "toolrun/ToolRun.h"
 
 namespace {
 
@@ -27,7 +27,11 @@ TEST(ToolRun, OnlyTheToolsOwnRestartIsASuccess) {
     const Case cases[] = {
         {"the tool's restart", 0xB2, {"/X", "/ROM:NEW.ROM", "/C"}, host::EndKind::Restart, 0, "FFFF:0000"},
         // The request's write of EFh to port 92h resets the machine.
-        {"a reset through port 92h", 0x92, {"/X", "/ROM:NEW.ROM", "/NR"}, host::EndKind::Fault, 3,
+        {"a reset through port 92h",
+         0x92,
+         {"/X", "/ROM:NEW.ROM", "/NR"},
+         host::EndKind::Fault,
+         3,
          "a restart the tool did not ask for: fast reset through port 92h"},
     };
     for (const Case& c : cases) {

@@ -10,8 +10,8 @@
 namespace programs {
 
 struct RunPlace {
-    std::map<char, std::string> drives;  // 'C' -> host folder
-    std::string programPath;             // DOS path
+    std::map<char, std::string> drives; // 'C' -> host folder
+    std::string programPath;            // DOS path
 };
 
 // Throws CommandError naming what cannot be used.

@@ -1,8 +1,9 @@
 #include "SubcommandMain.h"
 
-#include <CLI/CLI.hpp>
 #include <iostream>
 #include <string>
+
+#include <CLI/CLI.hpp>
 
 #include "host/RunEnd.h"
 #include "host/ShownText.h"

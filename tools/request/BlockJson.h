@@ -1,8 +1,9 @@
 #pragma once
 // A "$CN1368$" block in reports: one line of text and a JSON object.
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "firmware/FirmwareInfoBlock.h"
 

@@ -13,7 +13,7 @@ constexpr int kCancelFailed = 1;
 
 struct CancelReport {
     int status = kCancelDone;
-    std::string text;   // lines, each ended with a line feed
+    std::string text; // lines, each ended with a line feed
 };
 
 CancelReport Cancel(BoardView& board, bool keepFile);

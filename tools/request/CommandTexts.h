@@ -1,8 +1,9 @@
 #pragma once
 // What both programs say about status, cancel and result: the help texts
 // with their exit statuses, and JSON written as one document.
-#include <nlohmann/json.hpp>
 #include <ostream>
+
+#include <nlohmann/json.hpp>
 
 namespace request {
 

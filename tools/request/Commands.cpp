@@ -1,7 +1,8 @@
 #include "Commands.h"
 
-#include <CLI/CLI.hpp>
 #include <iostream>
+
+#include <CLI/CLI.hpp>
 
 #include "request/Answers.h"
 #include "request/CommandTexts.h"

@@ -57,7 +57,8 @@ std::string FlagNames(uint16_t flags) {
 }
 
 std::string DescribeFlashRequest(const std::vector<uint8_t>& data) {
-    if (data.size() < HeaderSize) return Format("  %u bytes: too short for the 9-byte FlashRequest header\n", data.size());
+    if (data.size() < HeaderSize)
+        return Format("  %u bytes: too short for the 9-byte FlashRequest header\n", data.size());
     uint16_t flags = GetU16(data, 1);
     std::string text;
     text += Format("  RequestFormat %u\n", data[0]);

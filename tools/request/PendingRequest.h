@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "host/staged/FlashRequestData.h"
 #include "host/staged/BoardView.h"
+#include "host/staged/FlashRequestData.h"
 
 namespace request {
 
@@ -16,10 +16,10 @@ using staged::RequestRead;
 
 struct PendingRequest {
     RequestRead read;
-    std::optional<staged::FlashRequestData> request;   // when the data decodes
-    std::string undecodable;                           // why it does not
-    std::vector<std::string> searched;                 // the FAT roots
-    std::vector<std::string> found;                    // the file on each root that holds it
+    std::optional<staged::FlashRequestData> request; // when the data decodes
+    std::string undecodable;                         // why it does not
+    std::vector<std::string> searched;               // the FAT roots
+    std::vector<std::string> found;                  // the file on each root that holds it
 
     bool Present() const { return read.kind != RequestRead::Kind::Absent; }
 };

@@ -19,7 +19,7 @@ bool SameFirmware(const FirmwareInfoBlock& a, const FirmwareInfoBlock& b) {
 
 // Seconds and nanoseconds of the last change, to take the newest file.
 struct timespec Changed(const std::string& path) {
-    struct stat info{};
+    struct stat info {};
     ::stat(path.c_str(), &info);
     return info.st_mtim;
 }
@@ -40,7 +40,8 @@ void PickStagingFile(BoardView& board, const PendingRequest& pending, const std:
         candidates.push_back(pending.found.front());
     } else if (!pending.Present()) {
         for (const std::string& root : board.FatRoots()) {
-            for (const std::string& file : staged::FindStagingFiles(root, kStagingSearchDepth)) candidates.push_back(file);
+            for (const std::string& file : staged::FindStagingFiles(root, kStagingSearchDepth))
+                candidates.push_back(file);
         }
     }
     // Files with an image for the running model come first, then the newest.

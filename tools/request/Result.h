@@ -12,9 +12,10 @@
 // request gone, the FAT file systems are searched for files named DOSROM
 // (or the file given is used), and the newest that holds a staged image
 // is the one compared.
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "request/PendingRequest.h"
 

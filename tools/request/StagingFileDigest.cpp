@@ -1,9 +1,10 @@
 #include "StagingFileDigest.h"
 
 #include <fstream>
+#include <vector>
+
 #include <nettle/sha2.h>
 #include <sys/stat.h>
-#include <vector>
 
 namespace request {
 

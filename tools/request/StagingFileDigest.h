@@ -2,9 +2,10 @@
 // The staging file a status or result names, with its size and SHA-256, so
 // that a program reading the JSON can tell one staged package from another
 // without reading the file itself.
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 namespace request {
 

@@ -20,8 +20,8 @@ std::string Summary(const StatusReport& r) {
     case StatusReport::Verdict::PendingWhole: return "pending and whole";
     case StatusReport::Verdict::PendingMissing:
         if (!r.pending.request) return "pending but the request is damaged: " + r.pending.undecodable;
-        return "pending but the staging file " + host::EscapedText(r.pending.request->path) + " is missing (not on any " +
-               r.fatRootsName + ")";
+        return "pending but the staging file " + host::EscapedText(r.pending.request->path) +
+               " is missing (not on any " + r.fatRootsName + ")";
     case StatusReport::Verdict::PendingDamaged:
         if (r.pending.read.kind == RequestRead::Kind::Unreadable) {
             return "pending but the request cannot be read: " + r.pending.read.why;
@@ -57,7 +57,8 @@ StatusReport Status(BoardView& board) {
         report.verdict = StatusReport::Verdict::PendingMissing;
     } else {
         report.image = staged::CheckStagedImage(pending.found.front(), *pending.request, report.running);
-        report.verdict = report.image->Whole() ? StatusReport::Verdict::PendingWhole : StatusReport::Verdict::PendingDamaged;
+        report.verdict =
+            report.image->Whole() ? StatusReport::Verdict::PendingWhole : StatusReport::Verdict::PendingDamaged;
     }
     report.summary = Summary(report);
     return report;
@@ -86,16 +87,18 @@ nlohmann::ordered_json StatusJson(const StatusReport& r) {
     j["running_firmware"] = BlockJson(r.running);
     if (r.pending.request) {
         const staged::FlashRequestData& q = *r.pending.request;
-        j["request"] = {{"flags", q.flags}, {"flag_names", FlagNames(q.flags)}, {"image_offset", q.imageOffset},
-                        {"path", q.path}};
+        j["request"] = {
+            {"flags", q.flags}, {"flag_names", FlagNames(q.flags)}, {"image_offset", q.imageOffset}, {"path", q.path}};
     } else {
         j["request"] = nullptr;
     }
     j["searched"] = r.pending.searched;
-    j["staging_file"] = r.pending.found.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(r.pending.found.front());
-    j["also_found"] = r.pending.found.size() > 1
-                          ? nlohmann::ordered_json(std::vector<std::string>(r.pending.found.begin() + 1, r.pending.found.end()))
-                          : nlohmann::ordered_json::array();
+    j["staging_file"] =
+        r.pending.found.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(r.pending.found.front());
+    j["also_found"] =
+        r.pending.found.size() > 1
+            ? nlohmann::ordered_json(std::vector<std::string>(r.pending.found.begin() + 1, r.pending.found.end()))
+            : nlohmann::ordered_json::array();
     if (r.image) {
         j["size"] = r.image->size;
         j["image_block"] = BlockJson(r.image->block);

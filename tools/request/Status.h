@@ -2,12 +2,13 @@
 // status: is an update pending, and is the staging file it names whole?
 // One verdict: nothing pending, pending and whole, or pending but the file
 // is missing or damaged (saying what).
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
-#include "host/staged/StagedImage.h"
+#include <nlohmann/json.hpp>
+
 #include "host/staged/BoardView.h"
+#include "host/staged/StagedImage.h"
 #include "request/PendingRequest.h"
 
 namespace request {
@@ -23,8 +24,8 @@ struct StatusReport {
     std::optional<FirmwareInfoBlock> running;
     std::string fatRootsName;
     PendingRequest pending;
-    std::optional<staged::StagedImage> image;   // the first file found, checked
-    std::string summary;                        // the verdict in one line
+    std::optional<staged::StagedImage> image; // the first file found, checked
+    std::string summary;                      // the verdict in one line
 };
 
 StatusReport Status(BoardView& board);

@@ -58,9 +58,10 @@ std::string CompareStagingFile(const host::StagingPlan& plan, bool& inPlace) {
     if (!staging) return "absent";
     if (static_cast<uint64_t>(staging.tellg()) != *plan.stagingBytes) return "differs in size";
     staging.seekg(0);
-    const bool same = plan.namedImage ? SameBytes(staging, NamedImageRecord()) && SameFile(staging, *plan.packageHost) &&
-                                            SameBytes(staging, staged::MakePackageTrailer(PlaceOffsetRecord::Size))
-                                      : SameFile(staging, *plan.packageHost);
+    const bool same = plan.namedImage
+                          ? SameBytes(staging, NamedImageRecord()) && SameFile(staging, *plan.packageHost) &&
+                                SameBytes(staging, staged::MakePackageTrailer(PlaceOffsetRecord::Size))
+                          : SameFile(staging, *plan.packageHost);
     if (!same) return "differs";
     inPlace = true;
     return plan.namedImage ? "the named image in its record and trailer, byte for byte" : "the package byte for byte";

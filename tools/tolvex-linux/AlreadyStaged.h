@@ -18,8 +18,8 @@ struct StagedState {
     host::StagingPlan plan;
     bool fileInPlace = false;
     bool requestInPlace = false;
-    std::string file;     // what was found of DOSROM, e.g. "the package byte for byte"
-    std::string request;  // what was found of the request, e.g. "absent"
+    std::string file;    // what was found of DOSROM, e.g. "the package byte for byte"
+    std::string request; // what was found of the request, e.g. "absent"
 
     bool InPlace() const { return fileInPlace && requestInPlace; }
 };

@@ -1,7 +1,8 @@
 #include "CaptureCommand.h"
 
-#include <CLI/CLI.hpp>
 #include <iostream>
+
+#include <CLI/CLI.hpp>
 
 #include "ReadOnlyPc.h"
 #include "host/Interrupts.h"
@@ -11,8 +12,8 @@
 namespace tolvexlinux {
 
 CLI::App* CaptureCommand::Declare(CLI::App& app) {
-    CLI::App* sub = app.add_subcommand(
-        "capture", "Write this PC as a board file and memory images for tolvex-pc run --board DIR/board.toml (as root; reads only)");
+    CLI::App* sub = app.add_subcommand("capture", "Write this PC as a board file and memory images for tolvex-pc run "
+                                                  "--board DIR/board.toml (as root; reads only)");
     sub->add_option("-o", folder_, "the folder to write")->required();
     return sub;
 }

@@ -1,22 +1,24 @@
 #include "ProbeCommand.h"
 
-#include <CLI/CLI.hpp>
 #include <filesystem>
 #include <iostream>
+
+#include <CLI/CLI.hpp>
 
 #include "ProbeText.h"
 #include "ReadOnlyPc.h"
 #include "RunConditions.h"
+#include "host/Interrupts.h"
+#include "host/ShownText.h"
 #include "host/dos/RunArguments.h"
 #include "linux/checks/RunChecks.h"
 #include "programs/CommandError.h"
-#include "host/Interrupts.h"
-#include "host/ShownText.h"
 
 namespace tolvexlinux {
 
 CLI::App* ProbeCommand::Declare(CLI::App& app) {
-    CLI::App* sub = app.add_subcommand("probe", "Tell what the tool would see on this PC and what a run would meet (as root; reads only)");
+    CLI::App* sub = app.add_subcommand(
+        "probe", "Tell what the tool would see on this PC and what a run would meet (as root; reads only)");
     sub->add_flag("--json", json_, "write the findings as JSON");
     sub->add_option("--drive", drives_, "check drive X: as run would (X=DIR; C: defaults to the current folder)")
         ->allow_extra_args(false);

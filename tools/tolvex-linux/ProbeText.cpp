@@ -47,8 +47,12 @@ nlohmann::ordered_json ProbeJson(const linuxpc::ProbeReport& r) {
     j["efivarfs_mounted"] = r.efivarfsMounted;
     j["default_variables"] = r.efivarfsMounted ? "efivarfs" : "smi";
     if (r.infoFound) {
-        j["information_block"] = {{"address", HexOrNull(r.blockAddress, 5)}, {"model", r.model}, {"version", r.version},
-                                  {"date", r.date}, {"min_major", r.minMajor}, {"min_minor", r.minMinor}};
+        j["information_block"] = {{"address", HexOrNull(r.blockAddress, 5)},
+                                  {"model", r.model},
+                                  {"version", r.version},
+                                  {"date", r.date},
+                                  {"min_major", r.minMajor},
+                                  {"min_minor", r.minMinor}};
     } else if (!r.infoSearched) {
         j["information_block"] = nullptr;
     } else {
@@ -64,13 +68,18 @@ nlohmann::ordered_json ProbeJson(const linuxpc::ProbeReport& r) {
     for (const linuxpc::ConfigWindow& w : r.kernelWindows) {
         j["kernel_config_windows"].push_back({{"first", host::Hex(static_cast<uint32_t>(w.first), 8)},
                                               {"last", host::Hex(static_cast<uint32_t>(w.last), 8)},
-                                              {"segment", w.segment}, {"start_bus", w.startBus}, {"end_bus", w.endBus}});
+                                              {"segment", w.segment},
+                                              {"start_bus", w.startBus},
+                                              {"end_bus", w.endBus}});
     }
     j["pci_source"] = r.pciSource;
     j["pci_bus0"] = nlohmann::ordered_json::array();
     for (const linuxpc::PciFunctionInfo& f : r.pci) {
-        j["pci_bus0"].push_back({{"device", f.device}, {"function", f.function}, {"vendor", host::Hex(f.vendorId, 4)},
-                                 {"device_id", host::Hex(f.deviceId, 4)}, {"class", host::Hex(f.classCode, 6)}});
+        j["pci_bus0"].push_back({{"device", f.device},
+                                 {"function", f.function},
+                                 {"vendor", host::Hex(f.vendorId, 4)},
+                                 {"device_id", host::Hex(f.deviceId, 4)},
+                                 {"class", host::Hex(f.classCode, 6)}});
     }
     j["cmos_upper_bank"] = r.cmosUpperBank ? nlohmann::ordered_json(*r.cmosUpperBank) : nullptr;
     if (r.flashRequest) {
@@ -89,10 +98,11 @@ std::string ProbeText(const linuxpc::ProbeReport& r) {
     std::string t;
     auto line = [&t](const std::string& label, const std::string& value) { t += label + ": " + value + "\n"; };
     line("Boot mode", r.uefi ? "UEFI" : "legacy BIOS");
-    line("Variables", r.efivarfsMounted ? "efivarfs mounted (run default: efivarfs)" : "no efivarfs (run default: smi)");
+    line("Variables",
+         r.efivarfsMounted ? "efivarfs mounted (run default: efivarfs)" : "no efivarfs (run default: smi)");
     if (r.infoFound) {
-        line("Information block", (r.blockAddress ? "at " + host::Hex(*r.blockAddress, 5) + ", " : std::string()) + r.model +
-                                      ", version " + r.version + ", " + r.date + ", accepts images from " +
+        line("Information block", (r.blockAddress ? "at " + host::Hex(*r.blockAddress, 5) + ", " : std::string()) +
+                                      r.model + ", version " + r.version + ", " + r.date + ", accepts images from " +
                                       std::to_string(r.minMajor) + "." + std::to_string(r.minMinor));
     } else if (!r.infoSearched) {
         line("Information block", kNotSearched);
@@ -111,8 +121,10 @@ std::string ProbeText(const linuxpc::ProbeReport& r) {
                                      : r.ecamFound   ? host::Hex(r.ecamBase, 8)
                                                      : "none found by the tool's search");
     line("PCI configuration windows (kernel)", Windows(r.kernelWindows));
-    if (!r.pciRead) line("PCI bus 0", kNotSearched);
-    else line("PCI bus 0 (" + r.pciSource + ")", std::to_string(r.pci.size()) + " functions");
+    if (!r.pciRead)
+        line("PCI bus 0", kNotSearched);
+    else
+        line("PCI bus 0 (" + r.pciSource + ")", std::to_string(r.pci.size()) + " functions");
     for (const linuxpc::PciFunctionInfo& f : r.pci) {
         char text[80];
         std::snprintf(text, sizeof text, "  %02X.%u %04X:%04X class %06X\n", f.device, f.function, f.vendorId,

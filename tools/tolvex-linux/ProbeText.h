@@ -1,7 +1,8 @@
 #pragma once
 // The probe's findings as JSON and as lines of text.
-#include <nlohmann/json.hpp>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "linux/probe/Probe.h"
 

@@ -1,6 +1,7 @@
 #include "ReadOnlyPc.h"
 
 #include <cstring>
+
 #include <unistd.h>
 
 #include "linux/checks/RunChecks.h"
@@ -21,8 +22,7 @@ linuxpc::Instructions& Allowed(linuxpc::Instructions& instructions, const std::s
 
 } // namespace
 
-ReadOnlyPc::ReadOnlyPc(const std::string& needsRoot)
-    : pc_(Allowed(instructions_, needsRoot), kernel_, Options()) {}
+ReadOnlyPc::ReadOnlyPc(const std::string& needsRoot) : pc_(Allowed(instructions_, needsRoot), kernel_, Options()) {}
 
 linuxpc::LinuxPcOptions ReadOnlyPc::Options() {
     linuxpc::LinuxPcOptions options;

@@ -1,15 +1,16 @@
 #include "RequestCommands.h"
 
-#include <CLI/CLI.hpp>
 #include <cstring>
 #include <functional>
 #include <iostream>
+
+#include <CLI/CLI.hpp>
 #include <unistd.h>
 
 #include "linux/BoardAfterRestart.h"
 #include "linux/BootMode.h"
-#include "programs/CommandError.h"
 #include "platform/Machine.h"
+#include "programs/CommandError.h"
 
 namespace tolvexlinux {
 
@@ -32,7 +33,8 @@ linuxpc::Transport ChosenTransport(const std::string& variables, const linuxpc::
 int WithThisPc(const std::string& command, const std::string& variables,
                const std::function<int(linuxpc::BoardAfterRestart&)>& use) {
     if (geteuid() != 0) {
-        throw programs::CommandError(command + " needs root (/dev/mem for the running firmware's block, firmware variables)");
+        throw programs::CommandError(command +
+                                     " needs root (/dev/mem for the running firmware's block, firmware variables)");
     }
     linuxpc::LinuxPcOptions options;
     options.variables = ChosenTransport(variables, options.root);
@@ -54,8 +56,9 @@ int WithThisPc(const std::string& command, const std::string& variables,
 } // namespace
 
 void ThisPcAccess::Declare(CLI::App& sub) {
-    sub.add_option("--variables", variables_,
-                   "firmware variable transport (default: efivarfs when mounted at /sys/firmware/efi/efivars, else smi)")
+    sub.add_option(
+           "--variables", variables_,
+           "firmware variable transport (default: efivarfs when mounted at /sys/firmware/efi/efivars, else smi)")
         ->check(CLI::IsMember({"smi", "efivarfs"}));
 }
 

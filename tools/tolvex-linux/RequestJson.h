@@ -2,8 +2,9 @@
 // The flash request variable's data as JSON, field by field, for a program
 // reading probe --json.
 #include <cstdint>
-#include <nlohmann/json.hpp>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 namespace tolvexlinux {
 

@@ -1,10 +1,11 @@
 #include "RunCommand.h"
 
-#include <CLI/CLI.hpp>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
+
+#include <CLI/CLI.hpp>
 #include <unistd.h>
 
 #include "AlreadyStaged.h"
@@ -15,8 +16,8 @@
 #include "host/dos/StagingPlan.h"
 #include "linux/BoardAfterRestart.h"
 #include "linux/BootMode.h"
-#include "linux/checks/RunChecks.h"
 #include "linux/StagedRun.h"
+#include "linux/checks/RunChecks.h"
 #include "programs/CommandError.h"
 #include "programs/HostFiles.h"
 #include "programs/RunEnding.h"
@@ -29,10 +30,8 @@ namespace {
 // Whether the run's checks would all pass and no other run holds the lock,
 // looked at without taking it: only then is what is staged compared, as
 // the request's read may raise an SMI.
-bool RunWouldPass(const linuxpc::LinuxPcOptions& options, const std::vector<std::string>& switches,
-                  bool ignorePower) {
-    linuxpc::CheckSetup setup{options.root, options.dos, switches, ignorePower,
-                              linuxpc::EfivarfsMounted(options.root)};
+bool RunWouldPass(const linuxpc::LinuxPcOptions& options, const std::vector<std::string>& switches, bool ignorePower) {
+    linuxpc::CheckSetup setup{options.root, options.dos, switches, ignorePower, linuxpc::EfivarfsMounted(options.root)};
     linuxpc::RealFileSystems fileSystems;
     return linuxpc::FirstRefusal(linuxpc::RunChecks(setup, fileSystems)) == nullptr &&
            linuxpc::LockState(options.root).passed;
@@ -70,10 +69,12 @@ CLI::App* RunCommand::Declare(CLI::App& app) {
         "tolvex-linux refuses; 3 when the run stopped on a fault (a range the kernel refused, an MSR the "
         "processor lacks); 4 when the tool succeeded but a file it staged was replaced or removed by another program "
         "before the run ended; 129, 130 or 143 when SIGHUP, Ctrl-C or SIGTERM ended the run.");
-    sub->add_option("--drive", drives_, "map drive X: to the mounted folder DIR (X=DIR; C: defaults to the current folder)")
+    sub->add_option("--drive", drives_,
+                    "map drive X: to the mounted folder DIR (X=DIR; C: defaults to the current folder)")
         ->allow_extra_args(false);
-    sub->add_option("--variables", variables_,
-                    "firmware variable transport (default: efivarfs when mounted at /sys/firmware/efi/efivars, else smi)")
+    sub->add_option(
+           "--variables", variables_,
+           "firmware variable transport (default: efivarfs when mounted at /sys/firmware/efi/efivars, else smi)")
         ->check(CLI::IsMember({"smi", "efivarfs"}));
     sub->add_flag("--ignore-power", ignorePower_, "run on battery power or with a low battery");
     sub->add_option("--lock-wait", lockWait_, "seconds to wait for another tolvex-linux run to end")
@@ -117,7 +118,8 @@ int RunCommand::Execute() {
                   << " and the flash request hold what this run would leave; the tool was not run." << std::endl;
         return 0;
     }
-    options.dos.stagingProgress = host::StagingProgress(options.dos, switches_, std::cerr, ::isatty(STDERR_FILENO) == 1);
+    options.dos.stagingProgress =
+        host::StagingProgress(options.dos, switches_, std::cerr, ::isatty(STDERR_FILENO) == 1);
     request.ignorePower = ignorePower_;
     request.lockWait = std::chrono::milliseconds(static_cast<int64_t>(lockWait_ * 1000));
     request.lockWaiting = [](const std::string& line) { std::cerr << "tolvex-linux: " << line << std::endl; };

@@ -40,7 +40,8 @@ std::string RunConditionsText(const RunConditions& conditions) {
         text += "Check " + check.name + ": " + (check.passed ? "passes, " : "refuses: ") + check.text + "\n";
     }
     if (conditions.fatMounts.empty()) text += "FAT file systems: none mounted\n";
-    for (const linuxpc::FatMount& mount : conditions.fatMounts) text += "FAT file system: " + FatMountText(mount) + "\n";
+    for (const linuxpc::FatMount& mount : conditions.fatMounts)
+        text += "FAT file system: " + FatMountText(mount) + "\n";
     return text;
 }
 

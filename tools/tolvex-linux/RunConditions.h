@@ -2,9 +2,10 @@
 // What a tolvex-linux run would meet on this PC, for probe: the checks a
 // run makes (the lock looked at, not taken) and the mounted FAT file
 // systems a drive can be mapped to. Read without touching a port.
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "host/dos/DosPaths.h"
 #include "linux/FatMounts.h"

@@ -3,9 +3,10 @@
 // the restart tells whether an update is pending (status), withdraws it
 // (cancel) or tells whether it took (result). Its own refusals go to standard error as one
 // line starting "tolvex-linux: ", with exit status 2.
-#include <CLI/CLI.hpp>
 #include <memory>
 #include <vector>
+
+#include <CLI/CLI.hpp>
 
 #include "CaptureCommand.h"
 #include "ProbeCommand.h"

@@ -1,10 +1,11 @@
 #include "BootCommand.h"
 
-#include <CLI/CLI.hpp>
 #include <iostream>
 
-#include "programs/HostFiles.h"
+#include <CLI/CLI.hpp>
+
 #include "host/ShownText.h"
+#include "programs/HostFiles.h"
 #include "request/BlockJson.h"
 #include "request/FlashRequestText.h"
 #include "sim/firmware/UpdateAtBoot.h"
@@ -48,7 +49,8 @@ std::string BootText(const sim::BootReport& r) {
         }
         t += r.requestDeleted ? "The request was deleted.\n" : "The request was kept.\n";
     }
-    t += "Booted on " + (r.after ? request::BlockLine(*r.after) : std::string("a firmware without a \"$CN1368$\" block"));
+    t += "Booted on " +
+         (r.after ? request::BlockLine(*r.after) : std::string("a firmware without a \"$CN1368$\" block"));
     t += r.outcome == Outcome::NoRequest ? ": no flash request.\n" : ".\n";
     return t;
 }
@@ -57,8 +59,10 @@ nlohmann::ordered_json BootJson(const sim::BootReport& r) {
     nlohmann::ordered_json j;
     j["outcome"] = OutcomeName(r.outcome);
     if (r.request) {
-        j["request"] = {{"flags", r.request->flags}, {"flag_names", request::FlagNames(r.request->flags)},
-                        {"image_offset", r.request->imageOffset}, {"path", r.request->path}};
+        j["request"] = {{"flags", r.request->flags},
+                        {"flag_names", request::FlagNames(r.request->flags)},
+                        {"image_offset", r.request->imageOffset},
+                        {"path", r.request->path}};
     } else {
         j["request"] = nullptr;
     }
@@ -74,7 +78,8 @@ nlohmann::ordered_json BootJson(const sim::BootReport& r) {
 } // namespace
 
 CLI::App* BootCommand::Declare(CLI::App& app) {
-    CLI::App* sub = app.add_subcommand("boot", "Boot the simulated board once: its firmware carries out a pending update");
+    CLI::App* sub =
+        app.add_subcommand("boot", "Boot the simulated board once: its firmware carries out a pending update");
     sub->footer(
         "The firmware reads \"NoxELUtility\", checks the staging file it names on drive C: (as status does), "
         "flashes the image into the NVRAM folder's flash file and deletes the request; a refused request is deleted "
@@ -91,7 +96,8 @@ int BootCommand::Execute() {
     sim::BootReport report = sim::BootUpdate(board.Board(), board.Store(), board.Drives(), board.Folder());
     std::cout << BootText(report);
     if (!report_.empty()) {
-        std::string json = BootJson(report).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+        std::string json =
+            BootJson(report).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
         programs::WriteHostFile(report_, std::vector<uint8_t>(json.begin(), json.end()));
     }
     switch (report.outcome) {

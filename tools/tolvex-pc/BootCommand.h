@@ -5,8 +5,8 @@
 // flashed the staged image, or refused the request and why.
 #include <string>
 
-#include "programs/Command.h"
 #include "SimBoardView.h"
+#include "programs/Command.h"
 
 namespace tolvexpc {
 

@@ -1,18 +1,19 @@
 #include "InspectCommand.h"
 
-#include <CLI/CLI.hpp>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iostream>
 
-#include "programs/CommandError.h"
-#include "programs/HostFiles.h"
+#include <CLI/CLI.hpp>
+
 #include "Package.h"
 #include "firmware/FirmwareInfoBlock.h"
 #include "host/ShownText.h"
 #include "host/staged/ByteFields.h"
+#include "programs/CommandError.h"
+#include "programs/HostFiles.h"
 
 namespace tolvexpc {
 
@@ -44,8 +45,9 @@ std::string FieldText(const char* field, size_t size) {
 std::string DescribeRecord(const std::optional<FoundRecord>& record) {
     if (!record) return "Place_Offset record: none\n";
     const std::vector<uint8_t>& bytes = record->bytes;
-    return Line("Place_Offset record at %llu: ImageOffset %u, Label \"%s\"", static_cast<unsigned long long>(record->at),
-                GetU32(bytes, 8), FieldText(reinterpret_cast<const char*>(bytes.data()) + 12, 12).c_str());
+    return Line("Place_Offset record at %llu: ImageOffset %u, Label \"%s\"",
+                static_cast<unsigned long long>(record->at), GetU32(bytes, 8),
+                FieldText(reinterpret_cast<const char*>(bytes.data()) + 12, 12).c_str());
 }
 
 // "good", or "bad" with what is wrong: the sum, or an ImageOffset outside
@@ -54,7 +56,8 @@ std::string TrailerVerdict(const std::vector<uint8_t>& trailer, uint64_t at, con
     if (Sum8(trailer, 0, 31) != trailer[31]) return "bad";
     uint32_t imageOffset = GetU32(trailer, 10);
     if (imageOffset > at) return "bad: ImageOffset lies outside the file";
-    if (record && GetU32(record->bytes, 8) != imageOffset) return "bad: ImageOffset disagrees with the Place_Offset record";
+    if (record && GetU32(record->bytes, 8) != imageOffset)
+        return "bad: ImageOffset disagrees with the Place_Offset record";
     return "good";
 }
 
@@ -93,8 +96,8 @@ std::string DescribeBlocks(const std::string& path) {
 } // namespace
 
 CLI::App* InspectCommand::Declare(CLI::App& app) {
-    CLI::App* sub = app.add_subcommand(
-        "inspect", "Show a file's Place_Offset record, PackageTrailer and \"$CN1368$\" blocks");
+    CLI::App* sub =
+        app.add_subcommand("inspect", "Show a file's Place_Offset record, PackageTrailer and \"$CN1368$\" blocks");
     sub->add_option("file", file_, "packaged tool, staging file or flash image")->required();
     return sub;
 }
@@ -102,8 +105,8 @@ CLI::App* InspectCommand::Declare(CLI::App& app) {
 int InspectCommand::Execute() {
     uint64_t size = programs::CheckInputFile(file_, UINT32_MAX);
     std::optional<FoundRecord> record = FindPlaceOffsetRecord(file_);
-    std::cout << host::EscapedText(file_) << Line(": %llu bytes", static_cast<unsigned long long>(size)) << DescribeRecord(record)
-              << DescribeTrailer(file_, size, record) << DescribeBlocks(file_);
+    std::cout << host::EscapedText(file_) << Line(": %llu bytes", static_cast<unsigned long long>(size))
+              << DescribeRecord(record) << DescribeTrailer(file_, size, record) << DescribeBlocks(file_);
     return 0;
 }
 

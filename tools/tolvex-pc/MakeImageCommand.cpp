@@ -2,18 +2,19 @@
 
 #include <CLI/CLI.hpp>
 
-#include "programs/CommandError.h"
-#include "programs/HostFiles.h"
 #include "OptionTexts.h"
-#include "programs/OutputFile.h"
 #include "TestImage.h"
 #include "host/Interrupts.h"
+#include "programs/CommandError.h"
+#include "programs/HostFiles.h"
+#include "programs/OutputFile.h"
 
 namespace tolvexpc {
 
 CLI::App* MakeImageCommand::Declare(CLI::App& app) {
     CLI::App* sub = app.add_subcommand(
-        "make-image", "Write a test flash image: deterministic pseudo-random bytes holding one valid \"$CN1368$\" block");
+        "make-image",
+        "Write a test flash image: deterministic pseudo-random bytes holding one valid \"$CN1368$\" block");
     sub->add_option("--model", model_, "ModelName of the block (up to 32 bytes)")->required();
     sub->add_option("--version", version_, "MajorVersion.MinorVersion of the image, e.g. 1.05")->required();
     sub->add_option("--phase", phase_, "PhaseCode character")->capture_default_str();

@@ -1,15 +1,16 @@
 #include "NvramCommand.h"
 
-#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
 
-#include "programs/CommandError.h"
+#include <CLI/CLI.hpp>
+
 #include "host/ShownText.h"
+#include "host/Ucs2Text.h"
+#include "programs/CommandError.h"
 #include "request/FlashRequestText.h"
 #include "sim/firmware/NvramStore.h"
-#include "host/Ucs2Text.h"
 
 namespace tolvexpc {
 
@@ -48,7 +49,8 @@ int NvramCommand::Execute() {
     if (!std::filesystem::is_directory(folder_)) throw programs::CommandError("no NVRAM folder " + folder_);
     std::vector<sim::NvramStore::Listed> listed;
     std::vector<std::string> skipped;
-    if (auto error = sim::NvramStore::ListFolder(folder_, ReadLimit, listed, skipped)) throw programs::CommandError(*error);
+    if (auto error = sim::NvramStore::ListFolder(folder_, ReadLimit, listed, skipped))
+        throw programs::CommandError(*error);
     for (const std::string& file : skipped) std::cerr << host::MessageLine("tolvex-pc", "NVRAM file skipped: " + file);
     for (const sim::NvramStore::Listed& each : listed) {
         const sim::NvramVariable& variable = each.variable;

@@ -1,12 +1,13 @@
 #include "PackCommand.h"
 
-#include <CLI/CLI.hpp>
 #include <filesystem>
 
-#include "programs/CommandError.h"
-#include "programs/HostFiles.h"
+#include <CLI/CLI.hpp>
+
 #include "Package.h"
 #include "host/Interrupts.h"
+#include "programs/CommandError.h"
+#include "programs/HostFiles.h"
 
 namespace tolvexpc {
 

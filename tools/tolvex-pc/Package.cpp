@@ -9,10 +9,10 @@
 
 #include <sys/stat.h>
 
+#include "host/staged/ByteFields.h"
 #include "programs/CommandError.h"
 #include "programs/HostFiles.h"
 #include "programs/OutputFile.h"
-#include "host/staged/ByteFields.h"
 
 namespace tolvexpc {
 
@@ -37,7 +37,7 @@ void CopyInto(std::ostream& out, const std::string& path,
     if (!in) throw programs::CommandError("cannot read " + path + ": " + std::strerror(errno));
     std::vector<uint8_t> piece(PieceSize);
     uint64_t offset = 0;
-    while (in && out) {   // a failed write (or an interrupt) ends the copy
+    while (in && out) { // a failed write (or an interrupt) ends the copy
         in.read(reinterpret_cast<char*>(piece.data()), static_cast<std::streamsize>(piece.size()));
         size_t got = static_cast<size_t>(in.gcount());
         if (got == 0) break;
@@ -57,7 +57,8 @@ bool IsToolRecord(const std::vector<uint8_t>& record) {
     size_t end = label;
     while (end < PlaceOffsetSize && record[end] >= 0x20 && record[end] <= 0x7E) ++end;
     if (end == label || end == PlaceOffsetSize) return false;
-    return std::all_of(record.begin() + static_cast<std::ptrdiff_t>(end), record.end(), [](uint8_t b) { return b == 0; });
+    return std::all_of(record.begin() + static_cast<std::ptrdiff_t>(end), record.end(),
+                       [](uint8_t b) { return b == 0; });
 }
 
 void PackTool(const std::string& program, const std::string& image, const std::string& output, bool allowUnchecked) {
@@ -71,20 +72,23 @@ void PackTool(const std::string& program, const std::string& image, const std::s
     }
     std::optional<FoundRecord> record = FindPlaceOffsetRecord(program);
     if (!record) {
-        throw programs::CommandError(program + ": the program holds no Place_Offset record (\"$OFFSET$\"), so it cannot carry "
+        throw programs::CommandError(program +
+                                     ": the program holds no Place_Offset record (\"$OFFSET$\"), so it cannot carry "
                                      "a package");
     }
     if (!IsToolRecord(record->bytes)) {
-        throw programs::CommandError(program + ": the first \"$OFFSET$\" (at " + std::to_string(record->at) +
-                           ") is not followed by the tool's Place_Offset record (offset field, label), so the file "
-                           "is not the tool");
+        throw programs::CommandError(
+            program + ": the first \"$OFFSET$\" (at " + std::to_string(record->at) +
+            ") is not followed by the tool's Place_Offset record (offset field, label), so the file "
+            "is not the tool");
     }
     if (!allowUnchecked) {
         bool valid = false;
         ForEachInfoBlock(image, [&](uint64_t, const std::vector<uint8_t>& block) { valid |= IsValidInfoBlock(block); });
         if (!valid) {
-            throw programs::CommandError(image + ": no valid \"$CN1368$\" block in the image (--allow-unchecked packs it "
-                                       "anyway)");
+            throw programs::CommandError(image +
+                                         ": no valid \"$CN1368$\" block in the image (--allow-unchecked packs it "
+                                         "anyway)");
         }
     }
 

@@ -15,8 +15,8 @@ namespace tolvexpc {
 constexpr uint32_t LeadingAreaSize = 25;
 constexpr uint32_t InfoBlockSize = staged::InfoBlockSize;
 using staged::FindPlaceOffsetRecord;
-using staged::FoundRecord;
 using staged::ForEachInfoBlock;
+using staged::FoundRecord;
 using staged::IsValidInfoBlock;
 using staged::MakePackageTrailer;
 using staged::PackageTrailerSize;

@@ -1,21 +1,22 @@
 #include "RunCommand.h"
 
-#include <CLI/CLI.hpp>
-#include <filesystem>
 #include <cmath>
+#include <filesystem>
 #include <iostream>
+
+#include <CLI/CLI.hpp>
 #include <unistd.h>
 
-#include "programs/CommandError.h"
-#include "programs/HostFiles.h"
-#include "programs/OutputFile.h"
-#include "programs/RunEnding.h"
-#include "programs/RunPlace.h"
 #include "RunReport.h"
 #include "SimBoardView.h"
 #include "host/Interrupts.h"
 #include "host/ShownText.h"
 #include "host/dos/StagingPlan.h"
+#include "programs/CommandError.h"
+#include "programs/HostFiles.h"
+#include "programs/OutputFile.h"
+#include "programs/RunEnding.h"
+#include "programs/RunPlace.h"
 #include "sim/board/BoardFile.h"
 
 namespace tolvexpc {
@@ -78,9 +79,11 @@ int RunCommand::Execute() {
     host::CatchInterrupts();
     // NaN passes any comparison with the range's ends.
     if (!std::isfinite(lockWait_) || lockWait_ < 0 || lockWait_ > 3600) {
-        throw programs::CommandError("--lock-wait " + std::to_string(lockWait_) + " is not a number of seconds from 0 to 3600");
+        throw programs::CommandError("--lock-wait " + std::to_string(lockWait_) +
+                                     " is not a number of seconds from 0 to 3600");
     }
-    if (nvramOption_->count() > 0 && nvram_.empty()) throw programs::CommandError("--nvram needs a folder name, not an empty one");
+    if (nvramOption_->count() > 0 && nvram_.empty())
+        throw programs::CommandError("--nvram needs a folder name, not an empty one");
     toolrun::RunSetup setup;
     setup.board = LoadBoard(board_);
     programs::RunPlace place = programs::ReadRunPlace(drives_, program_);
@@ -88,7 +91,8 @@ int RunCommand::Execute() {
     setup.programPath = place.programPath;
     setup.switches = switches_;
     if (!nvram_.empty()) {
-        if (fs::exists(nvram_) && !fs::is_directory(nvram_)) throw programs::CommandError("--nvram " + nvram_ + " is not a folder");
+        if (fs::exists(nvram_) && !fs::is_directory(nvram_))
+            throw programs::CommandError("--nvram " + nvram_ + " is not a folder");
         setup.nvramFolder = fs::path(nvram_);
     }
     setup.lockWait = std::chrono::milliseconds(static_cast<int64_t>(lockWait_ * 1000));
@@ -120,7 +124,8 @@ int RunCommand::Execute() {
     }
     if (result.outcome.ended == host::EndKind::Interrupted) Say(result.outcome.text);
     status = programs::SayReplacedFiles(Program, result.replacedFiles, status);
-    if (!report_.empty()) WriteAfterRun("report", [&] {
+    if (!report_.empty())
+        WriteAfterRun("report", [&] {
             std::string json = RunReportJson(result);
             programs::WriteHostFile(report_, std::vector<uint8_t>(json.begin(), json.end()));
         });

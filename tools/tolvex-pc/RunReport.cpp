@@ -2,9 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "programs/RunEnding.h"
 #include "host/Guid.h"
 #include "host/Ucs2Text.h"
+#include "programs/RunEnding.h"
 
 namespace tolvexpc {
 

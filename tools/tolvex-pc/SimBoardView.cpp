@@ -7,10 +7,10 @@
 
 #include <unistd.h>
 
-#include "programs/CommandError.h"
 #include "host/Ucs2Text.h"
 #include "host/dos/RunArguments.h"
 #include "host/staged/FlashRequestData.h"
+#include "programs/CommandError.h"
 #include "sim/board/BoardFile.h"
 #include "sim/firmware/FirmwareInstall.h"
 #include "sim/firmware/FlashChip.h"
@@ -51,18 +51,20 @@ SimBoardView::SimBoardView(const BoardOptions& options) : board_(LoadBoard(optio
         throw programs::CommandError(error.what());
     }
     std::error_code error;
-    if (!fs::is_directory(folder_, error)) throw programs::CommandError("no NVRAM folder " + programs::ShownValue(folder_));
+    if (!fs::is_directory(folder_, error))
+        throw programs::CommandError("no NVRAM folder " + programs::ShownValue(folder_));
     auto wait = std::chrono::milliseconds(static_cast<int64_t>(options.lockWait * 1000));
     auto waiting = [](const std::string& line) { std::cerr << "tolvex-pc: " << line << std::endl; };
     const fs::path lockFile = fs::path(folder_) / sim::NvramStore::kLockFileName;
     if (lock_.Take(lockFile, "the NVRAM folder " + lockFile.parent_path().string(), wait, waiting) !=
         host::FolderLock::Result::Locked) {
-        throw programs::CommandError(lock_.Why().empty() ? std::string("interrupted while waiting for the NVRAM folder's lock")
-                                               : lock_.Why());
+        throw programs::CommandError(
+            lock_.Why().empty() ? std::string("interrupted while waiting for the NVRAM folder's lock") : lock_.Why());
     }
     if (auto failed = sim::ApplyFlash(board_, folder_)) throw programs::CommandError(*failed);
     std::vector<std::string> skipped;
-    if (auto failed = sim::StartNvram(board_, fs::path(folder_), false, store_, skipped)) throw programs::CommandError(*failed);
+    if (auto failed = sim::StartNvram(board_, fs::path(folder_), false, store_, skipped))
+        throw programs::CommandError(*failed);
     for (const std::string& file : skipped) std::cerr << "tolvex-pc: NVRAM file skipped: " << file << '\n';
 }
 
@@ -74,8 +76,7 @@ std::optional<FirmwareInfoBlock> SimBoardView::RunningBlock() {
 
 staged::RequestRead SimBoardView::ReadRequest() {
     staged::RequestRead read;
-    const sim::NvramVariable* variable =
-        store_->Find(*host::Ucs2FromUtf8(staged::kRequestName), staged::RequestGuid());
+    const sim::NvramVariable* variable = store_->Find(*host::Ucs2FromUtf8(staged::kRequestName), staged::RequestGuid());
     if (variable != nullptr) {
         read.kind = staged::RequestRead::Kind::Present;
         read.data = variable->data;

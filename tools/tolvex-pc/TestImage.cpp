@@ -1,9 +1,9 @@
 #include "TestImage.h"
 
 #include <algorithm>
-#include <ostream>
 #include <array>
 #include <cstring>
+#include <ostream>
 #include <string>
 
 #include "programs/CommandError.h"
@@ -15,7 +15,7 @@ namespace {
 
 const char* const Signatures[] = {"$CN1368$", "$OFFSET$"};
 
-constexpr size_t PieceSize = 1u << 20;   // a multiple of 8: pieces keep the 8-byte words whole
+constexpr size_t PieceSize = 1u << 20; // a multiple of 8: pieces keep the 8-byte words whole
 constexpr size_t SignatureSize = 8;
 
 // splitmix64, one 8-byte word per step: the same bytes for the same size on
@@ -57,7 +57,7 @@ void BreakStraySignatures(uint8_t* bytes, size_t from, size_t to, uint64_t offse
 void CheckLength(const std::string& text, size_t fieldSize, const char* what) {
     if (text.size() > fieldSize) {
         throw programs::CommandError(std::string(what) + " \"" + programs::ShownValue(text) + "\" is longer than " +
-                           std::to_string(fieldSize) + " bytes");
+                                     std::to_string(fieldSize) + " bytes");
     }
 }
 
@@ -66,7 +66,7 @@ void CheckLength(const std::string& text, size_t fieldSize, const char* what) {
 void CheckTestImage(const TestImageOptions& options) {
     if (uint64_t{options.at} + sim::kInfoBlockSize > options.size) {
         throw programs::CommandError("the 64-byte block at offset " + std::to_string(options.at) + " does not fit in " +
-                           std::to_string(options.size) + " bytes");
+                                     std::to_string(options.size) + " bytes");
     }
     CheckLength(options.block.model, 32, "the model");
     CheckLength(options.block.tag, 5, "the tag");
@@ -82,8 +82,8 @@ void WriteTestImage(const TestImageOptions& options, std::ostream& out) {
     const size_t carry = SignatureSize - 1;
     std::vector<uint8_t> buffer(carry + PieceSize);
     size_t kept = 0;
-    uint64_t offset = 0;   // of buffer[0]
-    for (uint64_t made = 0; made < options.size && out;) {   // a failed write ends it
+    uint64_t offset = 0;                                   // of buffer[0]
+    for (uint64_t made = 0; made < options.size && out;) { // a failed write ends it
         size_t count = static_cast<size_t>(std::min<uint64_t>(PieceSize, options.size - made));
         FillPseudoRandom(buffer.data() + kept, count, made);
         for (size_t i = 0; i < sim::kInfoBlockSize; ++i) {

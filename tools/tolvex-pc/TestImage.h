@@ -10,9 +10,9 @@
 namespace tolvexpc {
 
 struct TestImageOptions {
-    sim::InfoBlockConfig block;         // its address is not used
+    sim::InfoBlockConfig block; // its address is not used
     uint32_t size = 8u << 20;
-    uint32_t at = (8u << 20) - 0x8000;  // where the block begins
+    uint32_t at = (8u << 20) - 0x8000; // where the block begins
 };
 
 // Throws programs::CommandError when the block does not fit or a text is too long.

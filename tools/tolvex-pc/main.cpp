@@ -2,9 +2,10 @@
 // works on (test images, packaged tools), and plays the board's side after
 // the restart (boot, status, cancel, result). Its own refusals go to standard
 // error as one line starting "tolvex-pc: ", with exit status 2.
-#include <CLI/CLI.hpp>
 #include <memory>
 #include <vector>
+
+#include <CLI/CLI.hpp>
 
 #include "BootCommand.h"
 #include "InspectCommand.h"

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "programs/RunEnding.h"
-#include "toolrun/ToolRun.h"
 #include "host/Interrupts.h"
 #include "host/ShownText.h"
+#include "programs/RunEnding.h"
 #include "sim/board/BoardFile.h"
+#include "toolrun/ToolRun.h"
 
 namespace {
 

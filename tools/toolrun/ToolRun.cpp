@@ -23,7 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-
 sim::Outcome Interrupted() {
     sim::Outcome outcome;
     try {

@@ -2,8 +2,8 @@
 // One run of the tool on a simulated PC built from a board: the drives
 // mapped, the NVRAM folder (when one is named) locked for the run and
 // loaded, the board running the firmware it last flashed there, the tool's
-// entry called with argument 0 set to the program's DOS path. Each variable the firmware sets or deletes reaches the folder before
-// the firmware answers, so nothing is left to write when the run ends.
+// entry called with argument 0 set to the program's DOS path. Each variable the firmware sets or deletes reaches the
+// folder before the firmware answers, so nothing is left to write when the run ends.
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "sim/AccessTrace.h"
-#include "sim/Board.h"
 #include "host/CopyProgress.h"
 #include "host/HostConsole.h"
+#include "sim/AccessTrace.h"
+#include "sim/Board.h"
 #include "sim/Run.h"
 #include "sim/firmware/SmiVariableHandler.h"
 
@@ -35,9 +35,9 @@ constexpr uint16_t kWarmBootFlag = 0x1234;
 
 struct RunSetup {
     sim::Board board;
-    std::map<char, std::string> drives;               // 'C' -> host folder
-    std::string programPath;                          // DOS path, argument 0
-    std::vector<std::string> switches;                // arguments 1...
+    std::map<char, std::string> drives; // 'C' -> host folder
+    std::string programPath;            // DOS path, argument 0
+    std::vector<std::string> switches;  // arguments 1...
     // None: the board's variables, kept in memory. A folder that does not
     // exist is created holding the board's non-volatile variables.
     std::optional<std::filesystem::path> nvramFolder;
@@ -56,10 +56,10 @@ struct RunResult {
     // fault; Ctrl-C or SIGTERM, also while waiting for the lock, as
     // Interrupted.
     sim::Outcome outcome;
-    uint16_t warmBootFlag = 0;                  // the word at 0040:0072 when the run ended
-    std::vector<sim::SetRecord> variablesSet;   // successful sets, in order
-    std::vector<std::string> nvramSkipped;      // folder files not loaded: "file: why"
-    std::vector<std::string> nvramErrors;       // sets or deletes the folder refused: "file: why"
+    uint16_t warmBootFlag = 0;                // the word at 0040:0072 when the run ended
+    std::vector<sim::SetRecord> variablesSet; // successful sets, in order
+    std::vector<std::string> nvramSkipped;    // folder files not loaded: "file: why"
+    std::vector<std::string> nvramErrors;     // sets or deletes the folder refused: "file: why"
     std::vector<sim::AccessRecord> trace;
     // DOS paths of files the run renamed into place (the staging file) that
     // another program replaced or removed before the run ended.

@@ -40,8 +40,9 @@ uint64_t Le(const std::vector<uint8_t>& bytes, size_t at, int count) {
 // The RSDP in iasl's data table language, checksums left for iasl to compute.
 std::string RsdpSource(const std::vector<uint8_t>& rsdp) {
     std::string source = "[0008] Signature : \"RSD PTR \"\n[0001] Checksum : 00\n[0006] Oem ID : \"" +
-                         std::string(rsdp.begin() + 9, rsdp.begin() + 15) + "\"\n[0001] Revision : " +
-                         Hex(rsdp[15], 2) + "\n[0004] RSDT Address : " + Hex(Le(rsdp, 16, 4), 8) + "\n";
+                         std::string(rsdp.begin() + 9, rsdp.begin() + 15) +
+                         "\"\n[0001] Revision : " + Hex(rsdp[15], 2) +
+                         "\n[0004] RSDT Address : " + Hex(Le(rsdp, 16, 4), 8) + "\n";
     if (rsdp[15] >= 2) {
         source += "[0004] Length : " + Hex(Le(rsdp, 20, 4), 8) + "\n[0008] XSDT Address : " + Hex(Le(rsdp, 24, 8), 16) +
                   "\n[0001] Extended Checksum : 00\n[0003] Reserved : 000000\n";
@@ -64,22 +65,23 @@ TEST(AcpiDisassembly, IaslReadsEveryTable) {
             const std::vector<uint8_t>& bytes = layout.images[i].bytes;
             std::string stem = "rev" + std::to_string(revision) + "-" + std::to_string(i) + "-" +
                                std::string(bytes.begin(), bytes.begin() + 4);
-            for (char& c : stem) if (c == ' ') c = '_';
+            for (char& c : stem)
+                if (c == ' ') c = '_';
             fs::path table = folder / (stem + ".dat");
-            std::ofstream(table, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                         static_cast<std::streamsize>(bytes.size()));
+            std::ofstream(table, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
             fs::path log = folder / (stem + ".log");
             if (bytes[0] == 'R' && bytes[1] == 'S' && bytes[2] == 'D' && bytes[3] == ' ') {
                 std::ofstream(folder / (stem + ".asl")) << RsdpSource(bytes);
-                std::string compile = "cd '" + folder.string() + "' && iasl '" + stem + ".asl' > '" + log.string() +
-                                      "' 2>&1";
+                std::string compile =
+                    "cd '" + folder.string() + "' && iasl '" + stem + ".asl' > '" + log.string() + "' 2>&1";
                 ASSERT_EQ(std::system(compile.c_str()), 0) << ReadText(log);
                 std::string compiled = ReadText(folder / (stem + ".aml"));
                 EXPECT_EQ(compiled, std::string(bytes.begin(), bytes.end())) << stem;
                 continue;
             }
-            std::string command = "cd '" + folder.string() + "' && iasl -d '" + table.string() + "' > '" +
-                                  log.string() + "' 2>&1";
+            std::string command =
+                "cd '" + folder.string() + "' && iasl -d '" + table.string() + "' > '" + log.string() + "' 2>&1";
             ASSERT_EQ(std::system(command.c_str()), 0) << ReadText(log);
             std::string listing = ReadText(folder / (stem + ".dsl"));
             ASSERT_FALSE(listing.empty()) << stem << ": no listing\n" << ReadText(log);

@@ -22,7 +22,7 @@ uint8_t Sum(const uint8_t* p, uint32_t n) {
 
 struct Parsed {
     uint32_t rsdp = 0;
-    std::map<std::string, std::vector<uint32_t>> tables;   // signature -> addresses
+    std::map<std::string, std::vector<uint32_t>> tables; // signature -> addresses
 };
 
 class AcpiReader {
@@ -115,7 +115,7 @@ TEST_P(AcpiTables, ReadBackByAnIndependentParser) {
     config.facp = c.facp;
     config.smiCommandPort = c.port;
     config.rsdpAddress = 0xF0120;
-    AcpiLayout layout = BuildAcpiTables(config, 0x3FF0001);   // rounded up to 64 bytes
+    AcpiLayout layout = BuildAcpiTables(config, 0x3FF0001); // rounded up to 64 bytes
 
     test::TestMemory memory;
     memory.AddRegion(0xE0000, 0x20000);

@@ -121,7 +121,8 @@ value = "0xFFFFFFFFFFFFFFFF"
 [[cmos.register]]
 index = 0x90
 value = 0x12
-)", "boards/test.toml", folder, error);
+)",
+                                                "boards/test.toml", folder, error);
     ASSERT_TRUE(board) << error;
     EXPECT_EQ(board->ramBytes, 0x1000000u);
     EXPECT_EQ(board->firmware.blocks[0].day, 29);
@@ -146,7 +147,7 @@ value = 0x12
 
 struct Faulty {
     std::string text;
-    std::string expected;   // the message, after the file name and line
+    std::string expected; // the message, after the file name and line
 };
 
 TEST(BoardFile, FaultsAreRefusedWithOneClearMessage) {
@@ -155,20 +156,28 @@ TEST(BoardFile, FaultsAreRefusedWithOneClearMessage) {
         {"colour = true\n", "boards/test.toml:1: colour: unknown key"},
         {"[firmware]\nmajor = 1\n", "boards/test.toml:1: firmware.model: missing"},
         {"[firmware]\nmodel = 5\n", "boards/test.toml:2: firmware.model: expected a string, found an integer"},
-        {"[firmware]\nmodel = \"X\"\nmajor = 256\n", "boards/test.toml:3: firmware.major: 0x100 is out of range (0 to 255)"},
-        {"[firmware]\nmodel = \"123456789012345678901234567890123\"\n", "firmware.model: \"123456789012345678901234567890123\" is longer than 32 bytes"},
+        {"[firmware]\nmodel = \"X\"\nmajor = 256\n",
+         "boards/test.toml:3: firmware.major: 0x100 is out of range (0 to 255)"},
+        {"[firmware]\nmodel = \"123456789012345678901234567890123\"\n",
+         "firmware.model: \"123456789012345678901234567890123\" is longer than 32 bytes"},
         {"[firmware]\nmodel = \"caf\u00E9 \u00E9t\u00E9 \u00E9t\u00E9 \u00E9t\u00E9 \u00E9t\u00E9 \u00E9t\u00E9\"\n",
-         "firmware.model: \"caf\xC3\xA9 \xC3\xA9t\xC3\xA9 \xC3\xA9t\xC3\xA9 \xC3\xA9t\xC3\xA9 \xC3\xA9t\xC3\xA9 \xC3\xA9t\xC3\xA9\" is longer than 32 bytes"},
+         "firmware.model: \"caf\xC3\xA9 \xC3\xA9t\xC3\xA9 \xC3\xA9t\xC3\xA9 \xC3\xA9t\xC3\xA9 \xC3\xA9t\xC3\xA9 "
+         "\xC3\xA9t\xC3\xA9\" is longer than 32 bytes"},
         {"[firmware]\nmodel = \"A\\u0000B\"\n", "firmware.model: \"A\\0B\" holds a NUL character"},
-        {"[firmware]\nmodel = \"" + std::string(70, 'M') + "\\n\"\n", "firmware.model: \"" + std::string(60, 'M') + "...\" is longer than 32 bytes"},
-        {"[[nvram.variable]]\nname = \"" + std::string(512, 'N') + "\"\nguid = \"EC87D643-EBA4-4BB5-A1E5-3F3E36B20DA9\"\ndata = [1]\n",
+        {"[firmware]\nmodel = \"" + std::string(70, 'M') + "\\n\"\n",
+         "firmware.model: \"" + std::string(60, 'M') + "...\" is longer than 32 bytes"},
+        {"[[nvram.variable]]\nname = \"" + std::string(512, 'N') +
+             "\"\nguid = \"EC87D643-EBA4-4BB5-A1E5-3F3E36B20DA9\"\ndata = [1]\n",
          "nvram.variable[0].name: longer than 511 characters"},
-        {"[[memory]]\naddress = 0xE0000\nfile = \"/dev/zero\"\n", "memory[0].file: \"/dev/zero\" is not a regular file"},
-        {"[firmware]\nmodel = \"X\"\naddress = 0xD0000\n", "firmware.address: 0xD0000 is out of range (0xE0000 to 0xFFFC0)"},
+        {"[[memory]]\naddress = 0xE0000\nfile = \"/dev/zero\"\n",
+         "memory[0].file: \"/dev/zero\" is not a regular file"},
+        {"[firmware]\nmodel = \"X\"\naddress = 0xD0000\n",
+         "firmware.address: 0xD0000 is out of range (0xE0000 to 0xFFFC0)"},
         {"[firmware]\nmodel = \"X\"\ndate = \"2026-13-01\"\n", "firmware.date: month or day out of range"},
         {"[firmware]\nmodel = \"X\"\ndate = \"4 Sept\"\n", "firmware.date: \"4 Sept\" is not a date"},
         {"[firmware]\nmodel = \"X\"\nphase = \"\"\n", "firmware.phase: must be one character"},
-        {"[firmware]\nmodel = \"X\"\nbad_checksum = 1\n", "firmware.bad_checksum: expected true or false, found an integer"},
+        {"[firmware]\nmodel = \"X\"\nbad_checksum = 1\n",
+         "firmware.bad_checksum: expected true or false, found an integer"},
         {"[acpi]\nrsdp_revision = 1\n", "acpi.rsdp_revision: must be 0 or 2"},
         {"[acpi]\ntables_address = 0xA0000\n", "acpi.tables_address: the tables need 4 KiB of RAM or ROM there"},
         {"[acpi]\nrsdp_address = 0xF0008\n", "acpi.rsdp_address: must be a multiple of 16"},
@@ -179,14 +188,17 @@ TEST(BoardFile, FaultsAreRefusedWithOneClearMessage) {
         {"[[memory]]\nfile = \"missing.bin\"\n", "memory[0].address: missing"},
         {"ram = 0x100000\n", "ram: 0x100000 is out of range"},
         {"[[pci.function]]\ndevice = 32\nvendor_id = 1\n", "pci.function[0].device: 32 is out of range (0 to 31)"},
-        {"[[pci.function]]\nvendor_id = 1\n[[pci.function]]\nvendor_id = 2\n", "pci.function[1].function: bus, device and function given twice"},
+        {"[[pci.function]]\nvendor_id = 1\n[[pci.function]]\nvendor_id = 2\n",
+         "pci.function[1].function: bus, device and function given twice"},
         {"[pci]\necam_base = 0xE0001000\n", "pci.ecam_base: must be a multiple of 1 MiB"},
         {"[[cpu.msr]]\nindex = 0x10\nvalue = -1\n", "cpu.msr[0].value: must not be negative"},
         {"[[cpu.msr]]\nindex = 0x10\nvalue = \"12\"\n", "cpu.msr[0].value: \"12\" is not a hexadecimal value"},
         {"[pci.indexed_pair]\nreg = 0x62\n", "pci.indexed_pair.reg: must be a multiple of 4"},
         {"[cmos]\nupper_bank_port = 0x70\n", "cmos.upper_bank_port: must be 0x72, 0x74 or 0"},
-        {"[[nvram.variable]]\nname = \"A\"\nguid = \"nope\"\ndata = [1]\n", "nvram.variable[0].guid: missing or not of the form"},
-        {"[[nvram.variable]]\nname = \"A\"\nguid = \"EC87D643-EBA4-4BB5-A1E5-3F3E36B20DA9\"\n", "nvram.variable[0].data: give exactly one of data and file"},
+        {"[[nvram.variable]]\nname = \"A\"\nguid = \"nope\"\ndata = [1]\n",
+         "nvram.variable[0].guid: missing or not of the form"},
+        {"[[nvram.variable]]\nname = \"A\"\nguid = \"EC87D643-EBA4-4BB5-A1E5-3F3E36B20DA9\"\n",
+         "nvram.variable[0].data: give exactly one of data and file"},
         {"[firmware\nmodel = \"X\"\n", "boards/test.toml:1: "},
         // Values that load but cannot work.
         {"[firmware]\nmodel = \"X\"\ndate = \"-001-01-01\"\n", "firmware.date: \"-001-01-01\" is not a date"},
@@ -194,7 +206,8 @@ TEST(BoardFile, FaultsAreRefusedWithOneClearMessage) {
         {"[smi]\nport = 0x71\n", "smi.port: 0x71 belongs to the CMOS"},
         {"[smi]\nport = 0xCFC\n", "smi.port: 0xCFC belongs to the PCI configuration ports"},
         {"[pci]\necam_base = 0\n", "pci.ecam_base: the configuration window would overlap RAM"},
-        {"ram = 0x20000000\n[pci]\necam_base = 0x10000000\n", "pci.ecam_base: the configuration window would overlap RAM"},
+        {"ram = 0x20000000\n[pci]\necam_base = 0x10000000\n",
+         "pci.ecam_base: the configuration window would overlap RAM"},
         {"[nvram]\ncapacity = 8\n[[nvram.variable]]\nname = \"AB\"\nguid = \"EC87D643-EBA4-4BB5-A1E5-3F3E36B20DA9\"\n"
          "data = [1, 2, 3]\n",
          "nvram.capacity: the variables take 9 bytes (names and data), more than 8"},
@@ -295,7 +308,7 @@ TEST(InfoBlock, LayoutAndChecksum) {
     EXPECT_EQ(block[42], 'P');
     EXPECT_EQ(block[44], 5);
     EXPECT_EQ(block[45], '0');
-    EXPECT_EQ(block[46], 0xEA);   // 2026 = 07EAh
+    EXPECT_EQ(block[46], 0xEA); // 2026 = 07EAh
     EXPECT_EQ(block[47], 0x07);
     EXPECT_EQ(block[48], 9);
     EXPECT_EQ(block[49], 4);
@@ -306,7 +319,7 @@ TEST(InfoBlock, LayoutAndChecksum) {
     EXPECT_EQ(sum, 0);
 
     config.badChecksum = true;
-    config.model = std::string(32, 'M');   // fills the field, no terminator
+    config.model = std::string(32, 'M'); // fills the field, no terminator
     block = BuildInfoBlock(config);
     sum = 0;
     for (uint8_t b : block) sum = static_cast<uint8_t>(sum + b);

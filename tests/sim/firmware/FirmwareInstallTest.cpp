@@ -18,7 +18,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr uint32_t kBlock = 0x20000, kName = 0x20100, kData = 0x20200;
-const host::Guid kFlashGuid = {0x96, 0xFC, 0xD1, 0xBB, 0x5D, 0x03, 0xE6, 0x41, 0xA7, 0x9C, 0x7C, 0x5F, 0x9D, 0xAC, 0x51, 0x08};
+const host::Guid kFlashGuid = {0x96, 0xFC, 0xD1, 0xBB, 0x5D, 0x03, 0xE6, 0x41,
+                               0xA7, 0x9C, 0x7C, 0x5F, 0x9D, 0xAC, 0x51, 0x08};
 
 SimPcOptions QuietOptions(std::ostringstream& out, std::istringstream& in) {
     SimPcOptions options;
@@ -159,7 +160,7 @@ TEST_F(Firmware, HandlerOnItsOwnPortAnswersInjectedCodesFirst) {
 TEST_F(Firmware, BlockOutsideTheRomIsRefused) {
     Board board;
     board.firmware.blocks.push_back(InfoBlockConfig{});
-    board.firmware.blocks[0].address = 0xA0000;   // the legacy hole, no memory
+    board.firmware.blocks[0].address = 0xA0000; // the legacy hole, no memory
     pc_ = std::make_unique<SimPc>(board, QuietOptions(out_, in_));
     store_ = std::make_unique<NvramStore>(board.firmware.nvram);
     InstalledFirmware installed = InstallFirmware(*pc_, *store_);

@@ -1,5 +1,3 @@
-#include "sim/firmware/FlashChip.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,6 +5,7 @@
 #include <iterator>
 #include <string>
 
+#include "sim/firmware/FlashChip.h"
 #include "support/TestFolder.h"
 
 namespace {
@@ -36,8 +35,9 @@ TEST(FlashChipTest, TheImageIsWrittenThroughItsOwnTemporaryFile) {
     EXPECT_EQ(Read(nvram / sim::kFlashFileName), "IMAGE-BYTES");
     EXPECT_EQ(Read(root.Path() / "outside"), "not the flash's");
     size_t files = 0;
-    for (const fs::directory_entry& entry : fs::directory_iterator(nvram)) files += entry.is_regular_file() && !entry.is_symlink() ? 1 : 0;
-    EXPECT_EQ(files, 1u);  // no temporary file left, the planted link aside
+    for (const fs::directory_entry& entry : fs::directory_iterator(nvram))
+        files += entry.is_regular_file() && !entry.is_symlink() ? 1 : 0;
+    EXPECT_EQ(files, 1u); // no temporary file left, the planted link aside
 }
 
 } // namespace

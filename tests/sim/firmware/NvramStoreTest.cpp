@@ -20,8 +20,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const host::Guid kFlashGuid = {0x96, 0xFC, 0xD1, 0xBB, 0x5D, 0x03, 0xE6, 0x41, 0xA7, 0x9C, 0x7C, 0x5F, 0x9D, 0xAC, 0x51, 0x08};
-const host::Guid kSetupGuid = {0x43, 0xD6, 0x87, 0xEC, 0xA4, 0xEB, 0xB5, 0x4B, 0xA1, 0xE5, 0x3F, 0x3E, 0x36, 0xB2, 0x0D, 0xA9};
+const host::Guid kFlashGuid = {0x96, 0xFC, 0xD1, 0xBB, 0x5D, 0x03, 0xE6, 0x41,
+                               0xA7, 0x9C, 0x7C, 0x5F, 0x9D, 0xAC, 0x51, 0x08};
+const host::Guid kSetupGuid = {0x43, 0xD6, 0x87, 0xEC, 0xA4, 0xEB, 0xB5, 0x4B,
+                               0xA1, 0xE5, 0x3F, 0x3E, 0x36, 0xB2, 0x0D, 0xA9};
 
 std::string FileBytes(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -55,7 +57,7 @@ TEST(NvramStore, CapacityCountsNamesAndData) {
     EXPECT_EQ(store.Set(u"C", kFlashGuid, 7, {1}), variable_status::kOutOfResources);
     // Replacing frees the old data first.
     EXPECT_EQ(store.Set(u"AB", kFlashGuid, 7, std::vector<uint8_t>(6)), variable_status::kSuccess);
-    EXPECT_EQ(store.Set(u"C", kFlashGuid, 7, {1}), variable_status::kOutOfResources);   // 4 + 1 > 4
+    EXPECT_EQ(store.Set(u"C", kFlashGuid, 7, {1}), variable_status::kOutOfResources); // 4 + 1 > 4
     EXPECT_EQ(store.Set(u"C", kFlashGuid, 7, {}), variable_status::kSuccess);
     EXPECT_EQ(store.Used(), 16u);
     EXPECT_EQ(store.Set(u"A/B", kFlashGuid, 7, {1}), variable_status::kInvalidParameter);
@@ -83,8 +85,9 @@ TEST(NvramStore, BoundFolderHoldsEachChangeBeforeItReturns) {
     store.Set(u"Caf\u00E9", kSetupGuid, 3, {0xAA});
     store.Set(u"Volatile", kSetupGuid, 6, {1});
     ASSERT_EQ(store.BindFolder(folder), std::nullopt);
-    EXPECT_EQ(FolderFiles(folder), (std::map<std::string, std::string>{
-                                       {"Caf\xC3\xA9-ec87d643-eba4-4bb5-a1e5-3f3e36b20da9", std::string("\x03\x00\x00\x00\xAA", 5)}}));
+    EXPECT_EQ(FolderFiles(folder),
+              (std::map<std::string, std::string>{
+                  {"Caf\xC3\xA9-ec87d643-eba4-4bb5-a1e5-3f3e36b20da9", std::string("\x03\x00\x00\x00\xAA", 5)}}));
 
     // Each set is on disk when Set returns; no temporary file stays behind.
     ASSERT_EQ(store.Set(u"NoxELUtility", kFlashGuid, 7, {2, 0, 0, 0x23}), variable_status::kSuccess);
@@ -162,8 +165,12 @@ TEST(NvramStore, GuidSpellingsAreOneVariableAndTheNewerFileWins) {
         SCOPED_TRACE(upperIsNewer);
         fs::path folder = FreshFolder("spellings");
         fs::create_directories(folder);
-        WriteFile(folder / kFlashFile, std::string("\x07\x00\x00\x00" "lower", 9));
-        WriteFile(folder / kFlashFileUpper, std::string("\x07\x00\x00\x00" "upper", 9));
+        WriteFile(folder / kFlashFile, std::string("\x07\x00\x00\x00"
+                                                   "lower",
+                                                   9));
+        WriteFile(folder / kFlashFileUpper, std::string("\x07\x00\x00\x00"
+                                                        "upper",
+                                                        9));
         Age(folder / (upperIsNewer ? kFlashFile : kFlashFileUpper), 60);
 
         NvramStore store(4096);
@@ -178,7 +185,9 @@ TEST(NvramStore, GuidSpellingsAreOneVariableAndTheNewerFileWins) {
         // ... then one file holds it, under its own name.
         ASSERT_EQ(store.Set(u"NoxELUtility", kFlashGuid, 7, {'n', 'e', 'w'}), variable_status::kSuccess);
         EXPECT_FALSE(fs::exists(folder / kFlashFileUpper));
-        EXPECT_EQ(FileBytes(folder / kFlashFile), std::string("\x07\x00\x00\x00" "new", 7));
+        EXPECT_EQ(FileBytes(folder / kFlashFile), std::string("\x07\x00\x00\x00"
+                                                              "new",
+                                                              7));
     }
     // A delete removes every spelling.
     fs::path folder = FreshFolder("spellings-delete");
@@ -205,10 +214,11 @@ TEST(NvramStore, LoadSkipsWhatItCannotHoldAndKeepsTheRest) {
     struct Case {
         std::string file;
         std::string bytes;
-        std::string why;   // empty: not a variable file at all
+        std::string why; // empty: not a variable file at all
     };
     const Case cases[] = {
-        {"Short-bbd1fc96-035d-41e6-a79c-7c5f9dac5108", std::string("\x07\x00", 2), "shorter than its 4 attribute bytes"},
+        {"Short-bbd1fc96-035d-41e6-a79c-7c5f9dac5108", std::string("\x07\x00", 2),
+         "shorter than its 4 attribute bytes"},
         {"Empty-bbd1fc96-035d-41e6-a79c-7c5f9dac5108", "", "shorter than its 4 attribute bytes"},
         {"Big-bbd1fc96-035d-41e6-a79c-7c5f9dac5108", std::string(4 + 17, '\0'), "larger than the NVRAM capacity"},
         {"A\xC1\xA9-bbd1fc96-035d-41e6-a79c-7c5f9dac5108", std::string("\x07\x00\x00\x00\x01", 5), ""},

@@ -8,14 +8,15 @@
 
 #include "TestMemory.h"
 #include "base/LittleEndian.h"
-#include "sim/firmware/SmiVariableHandler.h"
 #include "host/Ucs2Text.h"
+#include "sim/firmware/SmiVariableHandler.h"
 
 namespace sim {
 namespace {
 
 constexpr uint32_t kBlock = 0x1000, kName = 0x1100, kData = 0x2000, kRamEnd = 0x10000;
-const host::Guid kGuid = {0x96, 0xFC, 0xD1, 0xBB, 0x5D, 0x03, 0xE6, 0x41, 0xA7, 0x9C, 0x7C, 0x5F, 0x9D, 0xAC, 0x51, 0x08};
+const host::Guid kGuid = {0x96, 0xFC, 0xD1, 0xBB, 0x5D, 0x03, 0xE6, 0x41,
+                          0xA7, 0x9C, 0x7C, 0x5F, 0x9D, 0xAC, 0x51, 0x08};
 const host::Guid kOtherGuid = {1};
 
 // What the caller puts in memory and registers for one call.
@@ -25,7 +26,7 @@ struct Call {
     host::Guid guid = kGuid;
     uint32_t attributes = 0;
     uint32_t dataSize = 16;
-    std::vector<uint8_t> data;          // written at kData for a set
+    std::vector<uint8_t> data; // written at kData for a set
     uint32_t nameAddress = kName;
     uint32_t dataAddress = kData;
     uint32_t blockAddress = kBlock;
@@ -34,7 +35,7 @@ struct Call {
 };
 
 struct Outcome {
-    uint8_t status = 0xFF;      // bits 8-15 of Status
+    uint8_t status = 0xFF; // bits 8-15 of Status
     uint32_t statusWord = 0;
     uint32_t attributes = 0;
     uint32_t dataSize = 0;
@@ -96,8 +97,8 @@ struct Case {
     const char* what;
     std::function<void(Call&)> setUp;
     uint8_t status;
-    std::optional<uint32_t> dataSizeAfter;                 // DataSize read back from the block
-    std::optional<std::vector<uint8_t>> stored;            // the store's "Stored" afterwards (empty: gone)
+    std::optional<uint32_t> dataSizeAfter;      // DataSize read back from the block
+    std::optional<std::vector<uint8_t>> stored; // the store's "Stored" afterwards (empty: gone)
 };
 
 // Test names show the case, not the bytes of the case object.
@@ -113,19 +114,44 @@ const Case kCases[] = {
     {"get_other_guid", [](Call& c) { c.guid = kOtherGuid; }, 0x0E, 16u, Bytes({1, 2, 3, 4})},
     {"get_name_is_case_sensitive", [](Call& c) { c.name = "stored"; }, 0x0E, 16u, Bytes({1, 2, 3, 4})},
     {"set_replaces",
-     [](Call& c) { c.function = kSetFunction; c.attributes = 7; c.dataSize = 2; c.data = {9, 8}; }, 0x00, 2u,
-     Bytes({9, 8})},
-    {"set_size_zero_deletes", [](Call& c) { c.function = kSetFunction; c.attributes = 7; c.dataSize = 0; }, 0x00, 0u,
-     Bytes({})},
+     [](Call& c) {
+         c.function = kSetFunction;
+         c.attributes = 7;
+         c.dataSize = 2;
+         c.data = {9, 8};
+     },
+     0x00, 2u, Bytes({9, 8})},
+    {"set_size_zero_deletes",
+     [](Call& c) {
+         c.function = kSetFunction;
+         c.attributes = 7;
+         c.dataSize = 0;
+     },
+     0x00, 0u, Bytes({})},
     {"delete_unknown_is_not_found",
-     [](Call& c) { c.function = kSetFunction; c.name = "Missing"; c.attributes = 7; c.dataSize = 0; }, 0x0E, 0u,
-     Bytes({1, 2, 3, 4})},
+     [](Call& c) {
+         c.function = kSetFunction;
+         c.name = "Missing";
+         c.attributes = 7;
+         c.dataSize = 0;
+     },
+     0x0E, 0u, Bytes({1, 2, 3, 4})},
     {"set_beyond_capacity",
-     [](Call& c) { c.function = kSetFunction; c.name = "Big"; c.attributes = 7; c.dataSize = 5000; }, 0x09, 5000u,
-     Bytes({1, 2, 3, 4})},
+     [](Call& c) {
+         c.function = kSetFunction;
+         c.name = "Big";
+         c.attributes = 7;
+         c.dataSize = 5000;
+     },
+     0x09, 5000u, Bytes({1, 2, 3, 4})},
     {"set_runtime_without_boot_service",
-     [](Call& c) { c.function = kSetFunction; c.attributes = 5; c.dataSize = 1; c.data = {0}; }, 0x02, 1u,
-     Bytes({1, 2, 3, 4})},
+     [](Call& c) {
+         c.function = kSetFunction;
+         c.attributes = 5;
+         c.dataSize = 1;
+         c.data = {0};
+     },
+     0x02, 1u, Bytes({1, 2, 3, 4})},
     {"unknown_function", [](Call& c) { c.function = 0x02; }, 0x02, 16u, Bytes({1, 2, 3, 4})},
     {"block_outside_memory", [](Call& c) { c.blockAddress = 0x80000000; }, 0x02, 16u, Bytes({1, 2, 3, 4})},
     {"block_across_end_of_memory", [](Call& c) { c.blockAddress = kRamEnd - 20; }, 0x02, 16u, Bytes({1, 2, 3, 4})},
@@ -134,8 +160,13 @@ const Case kCases[] = {
     {"name_empty", [](Call& c) { c.name = ""; }, 0x02, 16u, Bytes({1, 2, 3, 4})},
     {"get_buffer_outside_memory", [](Call& c) { c.dataAddress = kRamEnd - 2; }, 0x02, 16u, Bytes({1, 2, 3, 4})},
     {"set_data_outside_memory",
-     [](Call& c) { c.function = kSetFunction; c.attributes = 7; c.dataSize = 8; c.dataAddress = 0xFFFFFFFC; }, 0x02,
-     8u, Bytes({1, 2, 3, 4})},
+     [](Call& c) {
+         c.function = kSetFunction;
+         c.attributes = 7;
+         c.dataSize = 8;
+         c.dataAddress = 0xFFFFFFFC;
+     },
+     0x02, 8u, Bytes({1, 2, 3, 4})},
 };
 
 class HandlerContract : public ::testing::TestWithParam<Case> {};
@@ -211,11 +242,11 @@ TEST(Handler, SetThenGetReturnsTheDataAndRecordsTheSet) {
 TEST(Handler, OtherCommandBytesAndUnreachableStatusAreIgnored) {
     Harness harness;
     Call call;
-    call.port = 0xA0;   // ACPI enable, not a variable call
+    call.port = 0xA0; // ACPI enable, not a variable call
     EXPECT_EQ(harness.Run(call).statusWord, 0x01EFu);
 
     call = Call{};
-    call.esi = 0xFFFFFFFF;   // nowhere to write the status: the command word stays
+    call.esi = 0xFFFFFFFF; // nowhere to write the status: the command word stays
     EXPECT_EQ(harness.Run(call).statusWord, 0x01EFu);
 }
 
@@ -243,7 +274,7 @@ TEST(Handler, NameWithoutTerminatorIsRefused) {
     std::vector<uint8_t> letters(2 * kMaxNameUnits, 'A');
     harness.memory.Write(kName, letters.data(), static_cast<uint32_t>(letters.size()));
     Call call;
-    call.name = std::string(kMaxNameUnits, 'A');   // terminator lands beyond the limit
+    call.name = std::string(kMaxNameUnits, 'A'); // terminator lands beyond the limit
     EXPECT_EQ(harness.Run(call).status, 0x02);
     call.name = std::string(kMaxNameUnits - 1, 'A');
     EXPECT_EQ(harness.Run(call).status, 0x0E);
