@@ -10,7 +10,7 @@ packages=(cmake g++ make pkg-config googletest libgtest-dev libgmock-dev libbenc
           libtomlplusplus-dev libcli11-dev nlohmann-json3-dev nettle-dev acpica-tools efivar dpkg-dev
           python3 qemu-system-x86 ovmf seabios busybox-static dosfstools mtools cpio kmod
           dropbear-bin openssh-client
-          clang libclang-rt-14-dev lld lib32stdc++-12-dev libc6-dev-i386 dosbox bochs bochsbios vgabios)
+          clang clang-format libclang-rt-14-dev lld lib32stdc++-12-dev libc6-dev-i386 dosbox bochs bochsbios vgabios)
 without_recommends=(ansible-core ansible-lint)
 missing() {
   for p in "$@"; do
