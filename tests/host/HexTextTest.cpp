@@ -18,4 +18,10 @@ TEST(HexTextTest, MessageAndLiteralForms) {
     EXPECT_EQ(host::HexLiteral(0x100000000ull), "0x100000000");
 }
 
+TEST(HexTextTest, BytesAsLowerCasePairs) {
+    const uint8_t bytes[] = {0x00, 0x0F, 0xA0, 0xFF, 0x5C};
+    EXPECT_EQ(host::HexBytes(bytes, sizeof bytes), "000fa0ff5c");
+    EXPECT_EQ(host::HexBytes(bytes, 0), "");
+}
+
 } // namespace

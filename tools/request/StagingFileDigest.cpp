@@ -6,6 +6,8 @@
 #include <nettle/sha2.h>
 #include <sys/stat.h>
 
+#include "host/HexText.h"
+
 namespace request {
 
 std::optional<std::string> FileSha256(const std::string& path) {
@@ -21,13 +23,7 @@ std::optional<std::string> FileSha256(const std::string& path) {
     if (file.bad()) return std::nullopt;
     uint8_t digest[SHA256_DIGEST_SIZE];
     sha256_digest(&context, sizeof digest, digest);
-    static const char digits[] = "0123456789abcdef";
-    std::string hex;
-    for (uint8_t byte : digest) {
-        hex += digits[byte >> 4];
-        hex += digits[byte & 15];
-    }
-    return hex;
+    return host::HexBytes(digest, sizeof digest);
 }
 
 void AddStagingFileDigest(nlohmann::ordered_json& json) {

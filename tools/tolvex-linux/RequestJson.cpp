@@ -2,18 +2,13 @@
 
 #include <string>
 
+#include "host/HexText.h"
 #include "host/staged/FlashRequestData.h"
 #include "request/FlashRequestText.h"
 
 namespace tolvexlinux {
 
 nlohmann::ordered_json FlashRequestJson(const std::vector<uint8_t>& data) {
-    static const char digits[] = "0123456789abcdef";
-    std::string hex;
-    for (uint8_t byte : data) {
-        hex += digits[byte >> 4];
-        hex += digits[byte & 15];
-    }
     nlohmann::ordered_json j;
     std::string why;
     if (std::optional<staged::FlashRequestData> q = staged::DecodeFlashRequest(data, why)) {
@@ -27,7 +22,7 @@ nlohmann::ordered_json FlashRequestJson(const std::vector<uint8_t>& data) {
         j["undecodable"] = why;
     }
     j["size"] = data.size();
-    j["hex"] = hex;
+    j["hex"] = host::HexBytes(data.data(), data.size());
     return j;
 }
 

@@ -10,6 +10,7 @@
 
 #include "AlreadyStaged.h"
 #include "RunReport.h"
+#include "ThisPc.h"
 #include "app/Entry.h"
 #include "host/Interrupts.h"
 #include "host/ShownText.h"
@@ -42,17 +43,10 @@ bool RunWouldPass(const linuxpc::LinuxPcOptions& options, const std::vector<std:
 // the run then goes on as without the comparison.
 std::optional<StagedState> FindStagedHere(const linuxpc::LinuxPcOptions& runOptions,
                                           const std::vector<std::string>& switches) {
-    linuxpc::RealInstructions instructions;
-    linuxpc::RealKernel kernel;
-    if (instructions.Iopl(3) != 0) return std::nullopt;
-    linuxpc::LinuxPcOptions options;
-    options.root = runOptions.root;
-    options.variables = runOptions.variables;
-    options.writable = options.variables == linuxpc::Transport::Smi;
-    linuxpc::LinuxPc pc(instructions, kernel, std::move(options));
-    linuxpc::BoardAfterRestart board(pc, kernel, runOptions.variables);
-    StagedState state = FindStagedState(runOptions.dos, switches, board);
-    if (!board.Stopped().empty()) return std::nullopt;
+    ThisPcBoard pc(runOptions.root, runOptions.variables);
+    if (pc.OpenError() != 0) return std::nullopt;
+    StagedState state = FindStagedState(runOptions.dos, switches, pc.Board());
+    if (!pc.Board().Stopped().empty()) return std::nullopt;
     return state;
 }
 
@@ -72,10 +66,7 @@ CLI::App* RunCommand::Declare(CLI::App& app) {
     sub->add_option("--drive", drives_,
                     "map drive X: to the mounted folder DIR (X=DIR; C: defaults to the current folder)")
         ->allow_extra_args(false);
-    sub->add_option(
-           "--variables", variables_,
-           "firmware variable transport (default: efivarfs when mounted at /sys/firmware/efi/efivars, else smi)")
-        ->check(CLI::IsMember({"smi", "efivarfs"}));
+    DeclareVariables(*sub, variables_);
     sub->add_flag("--ignore-power", ignorePower_, "run on battery power or with a low battery");
     sub->add_option("--lock-wait", lockWait_, "seconds to wait for another tolvex-linux run to end")
         ->capture_default_str()
@@ -96,15 +87,7 @@ int RunCommand::Execute() {
     programs::RunPlace place = programs::ReadRunPlace(drives_, program_);
     options.dos.drives = place.drives;
     options.dos.programPath = place.programPath;
-    options.variables = linuxpc::DefaultTransport(options.root);
-    if (variables_ == "smi") options.variables = linuxpc::Transport::Smi;
-    if (variables_ == "efivarfs") {
-        if (!linuxpc::EfivarfsMounted(options.root)) {
-            throw programs::CommandError("--variables efivarfs: efivarfs is not mounted at " +
-                                         std::string(linuxpc::kEfivarsFolder));
-        }
-        options.variables = linuxpc::Transport::Efivarfs;
-    }
+    options.variables = ChosenTransport(variables_, options.root);
     if (!report_.empty()) programs::CheckOutputFile(report_);
     request.switches = switches_;
     std::optional<StagedState> found;
